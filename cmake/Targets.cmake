@@ -1,0 +1,56 @@
+# One helper per kind of target, so every folder's target reads the same way and the dependency
+# rules of the architecture are visible in the CMake files.
+
+set(GC_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+set(GC_SANITIZER_FLAGS "")
+if(GC_SANITIZE)
+  set(GC_SANITIZER_FLAGS -fsanitize=address,undefined -fsanitize=float-cast-overflow
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+endif()
+
+function(gc_apply_common target)
+  target_compile_options(${target} PRIVATE ${GC_WARNINGS} ${GC_SANITIZER_FLAGS})
+  target_link_options(${target} PRIVATE ${GC_SANITIZER_FLAGS})
+endfunction()
+
+# gc_library(NAME SOURCES ... DEPS ...): a static library whose public headers are included
+# from the repository root ("engine/core/Log.h").
+function(gc_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_options(${name} PUBLIC ${GC_SANITIZER_FLAGS})
+  target_link_options(${name} PUBLIC ${GC_SANITIZER_FLAGS})
+  target_compile_options(${name} PRIVATE ${GC_WARNINGS})
+endfunction()
+
+# gc_executable(NAME SOURCES ... DEPS ...)
+function(gc_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  gc_apply_common(${name})
+endfunction()
+
+# gc_test(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with CTest, one entry per test.
+function(gc_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gc_apply_common(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# gc_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark binary (not run by CTest).
+function(gc_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  gc_apply_common(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,63 @@
+// A small pool of worker threads for background work (file checks and moves). RunOnWorker returns a
+// Task for the work's result; a main-thread awaiter gets it back on the main thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "engine/async/TaskCompletionSource.h"
+
+namespace engine {
+
+class WorkerPool {
+ public:
+  // threads <= 0: the hardware's concurrency, between 2 and 8.
+  explicit WorkerPool(int threads = 0);
+  // Finishes the queued work, then joins.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // The pool of the running engine.
+  static WorkerPool& Current();
+
+  void Enqueue(std::function<void()> work);
+  int ThreadCount() const { return static_cast<int>(m_Threads.size()); }
+
+ private:
+  void Run();
+
+  std::mutex m_Mutex;
+  std::condition_variable m_Cv;
+  std::deque<std::function<void()>> m_Queue;
+  bool m_Stopping = false;
+  std::vector<std::thread> m_Threads;
+};
+
+// Runs `work` on a worker; the task completes on that worker with its result or exception.
+template <class F>
+auto RunOnWorker(F work) -> Task<std::invoke_result_t<F&>> {
+  using R = std::invoke_result_t<F&>;
+  TaskCompletionSource<R> source;
+  Task<R> task = source.GetTask();
+  WorkerPool::Current().Enqueue([source, work = std::move(work)]() mutable {
+    try {
+      if constexpr (std::is_void_v<R>) {
+        work();
+        source.SetResult();
+      } else {
+        source.SetResult(work());
+      }
+    } catch (...) {
+      source.SetException(std::current_exception());
+    }
+  });
+  return task;
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Engine::Engine(EngineOptions options)
+    : m_Clock(options.clockMode),
+      m_App(std::move(options.app)),
+      m_Device(std::move(options.device)),
+      m_Objects(std::make_unique<ObjectLifecycle>()),
+      m_Workers(std::make_unique<WorkerPool>(options.workerThreads)) {
+  s_Current = this;
+  m_Dispatcher.SetWaker(m_Waiter);
+}
+
+Engine::~Engine() { Shutdown(); }
+
+Engine& Engine::Current() {
+  ENGINE_ASSERT(s_Current, "no engine is running");
+  return *s_Current;
+}
+
+void Engine::Shutdown() {
+  // Work already queued on the workers finishes; its continuations come back through the
+  // dispatcher, and every routine or delay still pending ends as cancelled, so coroutine frames
+  // unwind instead of being abandoned.
+  m_Workers.reset();
+  for (int round = 0; round < 16; ++round) {
+    size_t ran = m_Dispatcher.RunPending();
+    ran += m_Timers.CancelAll();
+    ran += m_Routines.CancelAll();
+    if (ran == 0) break;
+  }
+  m_Objects->DestroyAll();
+  m_Dispatcher.RunPending();
+  m_Routines.CancelAll();
+  m_Timers.CancelAll();
+  m_Dispatcher.SetWaker(nullptr);
+  s_Current = nullptr;
+}
+
+void Engine::RunFrame() {
+  std::chrono::nanoseconds frameStart = m_Clock.RealtimeNanos();
+  m_Clock.BeginFrame();
+  m_Dispatcher.RunPending();
+  m_Timers.RunDue(m_Clock.RealtimeNanos());
+  RunPollHooks();
+  m_Objects->RunStartsAndUpdates();
+  m_Routines.RunFrameRoutines(m_Clock.FrameCount(), m_Clock.Time());
+  m_Objects->RunLateUpdates();
+  if (m_RenderHook) m_RenderHook();
+  m_Routines.RunEndOfFrame();
+  m_Objects->RunDeferredDestruction();
+  if (m_Clock.Mode() == ClockMode::RealTime) WaitForNextFrame(frameStart);
+}
+
+void Engine::WaitForNextFrame(std::chrono::nanoseconds frameStart) {
+  int fps = m_App.targetFrameRate;
+  if (fps <= 0) return;
+  auto deadline = frameStart + std::chrono::nanoseconds(1'000'000'000LL / fps);
+  for (;;) {
+    auto now = m_Clock.RealtimeNanos();
+    if (now >= deadline) break;
+    m_Waiter->Wait(deadline - now);
+    m_Dispatcher.RunPending();
+    RunPollHooks();
+  }
+}
+
+RunResult Engine::RunUntil(const std::function<bool()>& done, int frameLimit) {
+  for (int frames = 0; frameLimit < 0 || frames < frameLimit; ++frames) {
+    if (done && done()) return RunResult::Satisfied;
+    if (m_QuitRequested) return RunResult::Quit;
+    RunFrame();
+  }
+  if (done && done()) return RunResult::Satisfied;
+  return m_QuitRequested ? RunResult::Quit : RunResult::FrameLimit;
+}
+
+void Engine::RequestQuit(int exitCode) {
+  m_QuitRequested = true;
+  m_ExitCode = exitCode;
+}
+
+HookId Engine::AddPollHook(std::function<void()> hook) {
+  m_PollHooks.emplace_back(++m_NextHookId, std::move(hook));
+  return m_NextHookId;
+}
+
+void Engine::RemovePollHook(HookId id) {
+  std::erase_if(m_PollHooks, [id](const auto& h) { return h.first == id; });
+}
+
+void Engine::RunPollHooks() {
+  if (m_PollHooks.empty()) return;
+  auto hooks = m_PollHooks;  // a hook may remove itself
+  for (auto& [id, hook] : hooks) hook();
+}
+
+void Engine::SetIdleWaiter(IdleWaiter* waiter) {
+  m_Waiter = waiter ? waiter : &m_DefaultWaiter;
+  m_Dispatcher.SetWaker(m_Waiter);
+}
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Documents.h"
+#include "engine/core/GameObject.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+
+namespace {
+
+class Label : public Behaviour {
+ public:
+  std::string m_Text;
+  int m_Size = 12;
+  Ref<GameObject> m_Target;
+  Ref<Label> m_Peer;
+  std::vector<Ref<GameObject>> m_Items;
+  // What the references pointed at when the component woke.
+  std::string seenAtWake;
+
+  static void DescribeFields(FieldTable<Label>& f) {
+    f.Field("m_Text", &Label::m_Text).FormerName("text");
+    f.Field("m_Size", &Label::m_Size);
+    f.Field("m_Target", &Label::m_Target);
+    f.Field("m_Peer", &Label::m_Peer);
+    f.Field("m_Items", &Label::m_Items);
+  }
+  void Awake() override {
+    seenAtWake = m_Target ? m_Target->Name() : "-";
+    if (m_Peer) seenAtWake += "+" + m_Peer->m_Text;
+  }
+};
+
+class DocumentTest : public testing_support::EngineTest {
+ protected:
+  DocumentTest() { ComponentRegistry::Global().Register<Label>("Label"); }
+};
+
+const char* kTemplate = R"({
+  "objects": [{
+    "name": "Loading", "layer": "UI",
+    "transform": {"position": [1, 2, 3], "scale": [2, 2, 2]},
+    "components": [{"type": "Label", "fields": {
+        "text": "root", "m_Target": "Loading/Panel/Button", "m_Peer": "Loading/Panel",
+        "m_Items": ["Loading/Panel", "Loading/Panel/Button"]}}],
+    "children": [{
+      "name": "Panel", "active": false,
+      "components": [{"type": "Label", "fields": {"m_Text": "panel", "m_Size": 30}}],
+      "children": [{"name": "Button"}]
+    }]
+  }]
+})";
+
+}  // namespace
+
+TEST_F(DocumentTest, TemplateInstantiatesWithFieldsAndResolvedReferences) {
+  GameObject* ui = GameObject::Create("UI");
+  GameObject* root = Documents::InstantiateTemplate(ParseJson(kTemplate), "HotUpdate/Loading",
+                                                    &ui->GetTransform());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetTransform().Parent(), &ui->GetTransform());
+  EXPECT_EQ(root->Layer(), 5);
+  EXPECT_EQ(root->GetTransform().LocalPosition(), glm::vec3(1, 2, 3));
+  auto* label = root->GetComponent<Label>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->m_Text, "root");  // through the former name
+  // Every reference was resolved before the first wake call.
+  EXPECT_EQ(label->seenAtWake, "Button+panel");
+  ASSERT_EQ(label->m_Items.size(), 2u);
+  EXPECT_EQ(label->m_Items[1]->Name(), "Button");
+
+  Transform* panel = root->GetTransform().Find("Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->GetGameObject().ActiveInHierarchy());
+  auto* panelLabel = panel->GetGameObject().GetComponent<Label>();
+  EXPECT_EQ(panelLabel->m_Size, 30);
+  EXPECT_FALSE(panelLabel->HasAwoken());  // inactive: wakes when first activated
+  panel->GetGameObject().SetActive(true);
+  EXPECT_TRUE(panelLabel->HasAwoken());
+}
+
+TEST_F(DocumentTest, ErrorsNameTheDocumentAndLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    const char* document;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"unknown type", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+       "unknown component type 'Nope'"},
+      {"wrong field type",
+       R"({"objects": [{"name": "a", "components": [{"type": "Label", "fields": {"m_Size": "big"}}]}]})",
+       "field 'm_Size': expected an integer, got string"},
+      {"missing reference",
+       R"({"objects": [{"name": "a", "components": [{"type": "Label", "fields": {"m_Target": "a/none"}}]}]})",
+       "no object at 'a/none'"},
+      {"reference without the component",
+       R"({"objects": [{"name": "a", "components": [{"type": "Label", "fields": {"m_Peer": "b"}}]}, {"name": "b"}]})",
+       "'b' has no component"},
+      {"not a document", R"([1, 2])", "\"objects\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t before = Eng().Objects().ObjectCount();
+    try {
+      Documents::Instantiate(ParseJson(c.document), "doc.json");
+      ADD_FAILURE() << "expected an error";
+    } catch (const JsonException& e) {
+      EXPECT_NE(std::string(e.what()).find("document 'doc.json'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Eng().Objects().ObjectCount(), before);
+  }
+}
+
+TEST_F(DocumentTest, OptionalUnknownComponentsAreSkipped) {
+  auto roots = Documents::Instantiate(
+      ParseJson(R"({"objects": [{"name": "a", "components": [{"type": "Nope", "optional": true}]}]})"),
+      "doc.json");
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(roots[0]->Components().size(), 1u);  // the transform only
+}

@@ -1,0 +1,67 @@
+// A manual-clock engine for a test, with the log captured and a fresh temporary folder as the
+// persistent data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+      m_Path = (base / ("gc-test-" + std::to_string(rd()))).string();
+      if (std::filesystem::create_directory(m_Path)) break;
+    }
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_Path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return m_Path; }
+  std::string operator/(const std::string& rel) const { return m_Path + "/" + rel; }
+
+ private:
+  std::string m_Path;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest() {
+    engine::EngineOptions options;
+    options.clockMode = engine::ClockMode::Manual;
+    options.app.persistentDataPath = m_Data.Path();
+    m_Engine = std::make_unique<engine::Engine>(std::move(options));
+  }
+  ~EngineTest() override { m_Engine.reset(); }
+
+  engine::Engine& Eng() { return *m_Engine; }
+  engine::Clock& GetClock() { return m_Engine->GetClock(); }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) m_Engine->RunFrame();
+  }
+  // Steps the clock and runs a frame.
+  void Step(double seconds) {
+    GetClock().Advance(seconds);
+    m_Engine->RunFrame();
+  }
+  const std::string& DataPath() const { return m_Data.Path(); }
+
+  engine::ScopedLogCapture m_Log;
+  TempDir m_Data;
+  std::unique_ptr<engine::Engine> m_Engine;
+};
+
+}  // namespace testing_support
