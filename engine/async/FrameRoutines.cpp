@@ -32,8 +32,7 @@ void RoutineScheduler::RunFrameRoutines(int frame, double time) {
 void RoutineScheduler::RunEndOfFrame() {
   std::vector<Waiter*> current;
   current.swap(m_EndOfFrameWaiters);
-  for (Waiter* w : current)
-    Resume(w, w->owner && !w->owner->alive.load(std::memory_order_relaxed));
+  for (Waiter* w : current) Resume(w, w->owner && !w->owner->alive.load(std::memory_order_relaxed));
 }
 
 size_t RoutineScheduler::CancelAll() {

@@ -1,12 +1,13 @@
-// Frame routines: awaitables that resume a coroutine at a point of the frame loop, on the main thread.
+// Frame routines: awaitables that resume a coroutine at a point of the frame loop, on the main
+// thread.
 //   co_await NextFrame();        the frame-routine phase of the next frame (after the updates)
 //   co_await EndOfFrame();       the end-of-frame phase of this frame (of the next one when already
 //                                in that phase)
 //   co_await WaitSeconds(s);     the frame-routine phase of the first later frame whose game time
 //                                has reached the wait's start plus s
 // Given an owner object, a routine whose owner has been destroyed when it comes due does not go on:
-// the await throws OperationCanceledException, which unwinds the routine quietly. At engine shutdown
-// every pending routine ends the same way.
+// the await throws OperationCanceledException, which unwinds the routine quietly. At engine
+// shutdown every pending routine ends the same way.
 #pragma once
 
 #include <coroutine>

@@ -1,7 +1,7 @@
-// A one-shot completion source: the producer side of a Task. One completion only: a second SetResult
-// or SetException throws InvalidOperationException; the Try forms return false instead. Any thread
-// may complete it; awaiters continue as Task's rules say (inline on the completing thread, or posted
-// to the main thread when they wait there and the completion happens elsewhere).
+// A one-shot completion source: the producer side of a Task. One completion only: a second
+// SetResult or SetException throws InvalidOperationException; the Try forms return false instead.
+// Any thread may complete it; awaiters continue as Task's rules say (inline on the completing
+// thread, or posted to the main thread when they wait there and the completion happens elsewhere).
 //
 // Copies share one source. GetTask() may be called several times; every task it gave completes.
 #pragma once
@@ -68,24 +68,18 @@ class TaskCompletionSource {
   Task<T> GetTask() const { return Wait(m_State); }
 
   template <class U = T>
-    requires(!std::is_void_v<T>)
-  void SetResult(U&& value) {
+  requires(!std::is_void_v<T>) void SetResult(U&& value) {
     if (!TrySetResult(std::forward<U>(value))) ThrowCompleted();
   }
   template <class U = T>
-    requires(!std::is_void_v<T>)
-  bool TrySetResult(U&& value) {
+  requires(!std::is_void_v<T>) bool TrySetResult(U&& value) {
     return m_State->Complete([&] { m_State->value.emplace(std::forward<U>(value)); });
   }
 
-  void SetResult()
-    requires std::is_void_v<T>
-  {
+  void SetResult() requires std::is_void_v<T> {
     if (!TrySetResult()) ThrowCompleted();
   }
-  bool TrySetResult()
-    requires std::is_void_v<T>
-  {
+  bool TrySetResult() requires std::is_void_v<T> {
     return m_State->Complete([&] { m_State->value = true; });
   }
 

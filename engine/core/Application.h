@@ -11,7 +11,7 @@
 namespace engine {
 
 struct ApplicationInfo {
-  std::string version = "1.0.0";            // the application version
+  std::string version = "1.0.0";                // the application version
   std::string identifier = "com.example.game";  // package identifier
   std::string platform = "Android";
   std::string productName = "game";

@@ -1,7 +1,7 @@
-// Precondition checks for broken contracts (a null handle, a call on the wrong thread). They stay on in
-// every build: a violated contract is a programming error, reported with its reason and the call site,
-// and the process stops. Expected failures never use these; they return result records or throw the
-// platform exceptions of Exceptions.h.
+// Precondition checks for broken contracts (a null handle, a call on the wrong thread). They stay
+// on in every build: a violated contract is a programming error, reported with its reason and the
+// call site, and the process stops. Expected failures never use these; they return result records
+// or throw the platform exceptions of Exceptions.h.
 #pragma once
 
 #include <source_location>
@@ -14,7 +14,7 @@ namespace engine {
 
 }  // namespace engine
 
-#define ENGINE_ASSERT(cond, why)                                                         \
-  do {                                                                                   \
+#define ENGINE_ASSERT(cond, why)                                                        \
+  do {                                                                                  \
     if (!(cond)) ::engine::AssertFailed(#cond, (why), std::source_location::current()); \
   } while (false)

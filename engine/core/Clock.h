@@ -1,9 +1,10 @@
 // The engine clock. Game time is sampled at the start of each frame and stays fixed within it; real
 // time since start and the wall clock are live. In manual mode (tests) nothing moves except through
-// Advance, which moves game time (from the next frame start), real time and wall ticks together, so a
-// 30 s time-out is tested without waiting.
+// Advance, which moves game time (from the next frame start), real time and wall ticks together, so
+// a 30 s time-out is tested without waiting.
 //
-// Real time and wall ticks may be read from any thread; Advance and frame starts are main-thread calls.
+// Real time and wall ticks may be read from any thread; Advance and frame starts are main-thread
+// calls.
 #pragma once
 
 #include <atomic>

@@ -1,13 +1,12 @@
 // Components live on game objects; a Behaviour has an enabled flag and the lifecycle calls, in the
 // engine's usual order:
-//   Awake      when its object is first active in the hierarchy (also when the behaviour is disabled)
-//   OnEnable   when it is enabled and its object active
-//   Start      once, before its first Update (in the next update phase after it was enabled)
-//   Update, LateUpdate   every frame while enabled and active (all updates before all late updates)
-//   OnDisable  when disabled, deactivated or destroyed
-//   OnDestroy  at destruction, when it had woken
-//   OnTransformParentChanged  when its object's (or an ancestor's) parent changed
-//   OnWillRenderObject        when a camera is about to render it (called by the render layer)
+//   Awake      when its object is first active in the hierarchy (also when the behaviour is
+//   disabled) OnEnable   when it is enabled and its object active Start      once, before its first
+//   Update (in the next update phase after it was enabled) Update, LateUpdate   every frame while
+//   enabled and active (all updates before all late updates) OnDisable  when disabled, deactivated
+//   or destroyed OnDestroy  at destruction, when it had woken OnTransformParentChanged  when its
+//   object's (or an ancestor's) parent changed OnWillRenderObject        when a camera is about to
+//   render it (called by the render layer)
 // An exception from a lifecycle call is logged and the frame goes on, as in the engine.
 #pragma once
 

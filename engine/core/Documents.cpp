@@ -62,8 +62,7 @@ class DocumentReader {
     if (auto it = j.find("active"); it != j.end()) {
       if (!it->is_boolean()) Fail("object '" + name + "': \"active\" is not a boolean");
       go->m_ActiveSelf = it->get<bool>();
-      go->m_ActiveInHierarchy =
-          go->m_ActiveSelf && (parent ? parent->m_ActiveInHierarchy : true);
+      go->m_ActiveInHierarchy = go->m_ActiveSelf && (parent ? parent->m_ActiveInHierarchy : true);
     }
     if (auto it = j.find("layer"); it != j.end()) {
       int layer = -1;
@@ -125,8 +124,8 @@ class DocumentReader {
 };
 
 std::vector<GameObject*> Documents::Instantiate(const Json& document,
-                                                const std::string& documentName,
-                                                Transform* parent, Scene* scene) {
+                                                const std::string& documentName, Transform* parent,
+                                                Scene* scene) {
   return DocumentReader(documentName).Read(document, parent, scene);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/BuiltInComponents.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ Engine::Engine(EngineOptions options)
       m_Workers(std::make_unique<WorkerPool>(options.workerThreads)) {
   s_Current = this;
   m_Dispatcher.SetWaker(m_Waiter);
+  RegisterBuiltInComponents();
 }
 
 Engine::~Engine() { Shutdown(); }

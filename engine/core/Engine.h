@@ -4,10 +4,10 @@
 // clock); the program creates one for its run.
 //
 // One frame, in order: frame start (game time fixed), posted main-thread work, due timers and
-// delays, poll hooks (the HTTP client), starts and updates, frame routines, late updates, the render
-// hook, end-of-frame routines, deferred destruction. In real-time mode the loop then waits for the
-// next frame's deadline (target frame rate; -1 runs as fast as possible), serving posted work and
-// poll hooks as they arrive.
+// delays, poll hooks (the HTTP client), starts and updates, frame routines, late updates, the
+// render hook, end-of-frame routines, deferred destruction. In real-time mode the loop then waits
+// for the next frame's deadline (target frame rate; -1 runs as fast as possible), serving posted
+// work and poll hooks as they arrive.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Typed events with the semantics of the managed platform's multicast delegates: a raise calls a
-// snapshot of the listeners in subscription order, so a listener removed during the raise still runs
-// in that raise and one added during it does not; an exception from a listener stops the raise and
-// reaches the raiser. Listeners are identified by the id that Add returns.
+// snapshot of the listeners in subscription order, so a listener removed during the raise still
+// runs in that raise and one added during it does not; an exception from a listener stops the raise
+// and reaches the raiser. Listeners are identified by the id that Add returns.
 //
 // Main-thread use only (as every event raise in the engine).
 #pragma once

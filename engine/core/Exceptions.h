@@ -1,6 +1,7 @@
-// The exceptions the engine's file, JSON and argument calls throw, shaped after the managed platform
-// the system was written against: each has a type name and a message, and records where it was
-// thrown, so "full text" can be formed as "<type>: <message>" with an optional "  at FILE:LINE".
+// The exceptions the engine's file, JSON and argument calls throw, shaped after the managed
+// platform the system was written against: each has a type name and a message, and records where it
+// was thrown, so "full text" can be formed as "<type>: <message>" with an optional "  at
+// FILE:LINE".
 #pragma once
 
 #include <exception>
@@ -25,11 +26,11 @@ class Exception : public std::exception {
   std::source_location m_Where;
 };
 
-#define ENGINE_DECLARE_EXCEPTION(Name, Base)                                   \
-  class Name : public Base {                                                   \
-   public:                                                                     \
-    using Base::Base;                                                          \
-    std::string_view TypeName() const noexcept override { return #Name; }      \
+#define ENGINE_DECLARE_EXCEPTION(Name, Base)                              \
+  class Name : public Base {                                              \
+   public:                                                                \
+    using Base::Base;                                                     \
+    std::string_view TypeName() const noexcept override { return #Name; } \
   }
 
 ENGINE_DECLARE_EXCEPTION(SystemException, Exception);

@@ -1,5 +1,5 @@
-#include "engine/core/Exceptions.h"
 #include "engine/core/internal/FieldCodecs.h"
+#include "engine/core/Exceptions.h"
 
 namespace engine::internal {
 

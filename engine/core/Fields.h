@@ -1,6 +1,7 @@
 // Field tables: what the engine knows of a record's or a component's fields, by name. One table per
 // type, built once from the type's static DescribeFields(FieldTable<T>&). It serves three users:
-//  - JSON records (configuration files, server answers): a missing key keeps the record's default, a
+//  - JSON records (configuration files, server answers): a missing key keeps the record's default,
+//  a
 //    key present with the wrong type is a JsonException naming the field, and a field may have a
 //    reader of its own that decides what qualifies;
 //  - scene and template documents, which set component fields by name (and by former names) and
@@ -62,9 +63,10 @@ class FieldTable {
     FieldInfo& m_Info;
   };
 
-  // A field read and written with its type's codec.
-  template <class V>
-  Builder Field(std::string name, V T::*member) {
+  // A field read and written with its type's codec (a member of T or of one of its bases).
+  template <class V, class B>
+    requires std::is_base_of_v<B, T>
+  Builder Field(std::string name, V B::*member) {
     Entry& e = Add(std::move(name));
     e.read = [member](const Json& j, T& record, ReadContext* ctx, const std::string& path) {
       internal::FieldCodec<V>::Read(j, record.*member, ctx, path);
@@ -74,8 +76,9 @@ class FieldTable {
   }
 
   // A field with a reader of its own: reader(const Json&) -> V decides what the value becomes.
-  template <class V, class Reader>
-  Builder Field(std::string name, V T::*member, Reader reader) {
+  template <class V, class B, class Reader>
+    requires std::is_base_of_v<B, T>
+  Builder Field(std::string name, V B::*member, Reader reader) {
     Entry& e = Add(std::move(name));
     e.read = [member, reader](const Json& j, T& record, ReadContext*, const std::string&) {
       record.*member = reader(j);
@@ -140,7 +143,9 @@ class FieldTable {
 };
 
 template <class T>
-concept HasFields = requires(FieldTable<T>& table) { T::DescribeFields(table); };
+concept HasFields = requires(FieldTable<T>& table) {
+  T::DescribeFields(table);
+};
 
 // The table of T, built on first use.
 template <HasFields T>

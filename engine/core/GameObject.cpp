@@ -49,8 +49,9 @@ void GameObject::SetActive(bool active) { Engine::Current().Objects().SetActive(
 
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31)
-    throw ArgumentException("A game object can only be in one layer. The layer needs to be in the "
-                            "range [0...31]");
+    throw ArgumentException(
+        "A game object can only be in one layer. The layer needs to be in the "
+        "range [0...31]");
   m_Layer = layer;
 }
 

@@ -90,7 +90,9 @@ int SortingLayer::NameToID(std::string_view name) {
   return Engine::Current().SortingLayers().NameToID(name);
 }
 
-std::string SortingLayer::IDToName(int id) { return Engine::Current().SortingLayers().IDToName(id); }
+std::string SortingLayer::IDToName(int id) {
+  return Engine::Current().SortingLayers().IDToName(id);
+}
 
 int SortingLayer::GetLayerValueFromID(int id) {
   return Engine::Current().SortingLayers().GetLayerValueFromID(id);

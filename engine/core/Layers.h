@@ -1,6 +1,6 @@
-// Object layers (0-31, by name) and renderer sorting layers (by name and id). The built-in names are
-// "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5; the sorting layer "Default"
-// has id 0 and comes first. The package's project settings add the rest.
+// Object layers (0-31, by name) and renderer sorting layers (by name and id). The built-in names
+// are "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5; the sorting layer
+// "Default" has id 0 and comes first. The package's project settings add the rest.
 #pragma once
 
 #include <array>

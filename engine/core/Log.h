@@ -1,6 +1,6 @@
-// The engine log: three levels, one line per event, written to whatever sinks are installed. Nothing
-// in the engine or the system writes to standard output or standard error except through a sink.
-// Messages are kept raw; only sinks that write lines escape them (see FileLogSink).
+// The engine log: three levels, one line per event, written to whatever sinks are installed.
+// Nothing in the engine or the system writes to standard output or standard error except through a
+// sink. Messages are kept raw; only sinks that write lines escape them (see FileLogSink).
 //
 // Thread-safe: workers may log; sinks are called under one lock, in installation order.
 #pragma once

@@ -1,5 +1,5 @@
-// MD5 digests of byte arrays, file streams and data fed in chunks (so a download can be hashed as it
-// arrives), and the digest's text form: 32 lower-case hexadecimal digits.
+// MD5 digests of byte arrays, file streams and data fed in chunks (so a download can be hashed as
+// it arrives), and the digest's text form: 32 lower-case hexadecimal digits.
 #pragma once
 
 #include <array>

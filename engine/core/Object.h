@@ -57,8 +57,8 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) : m_Object(object), m_Lifetime(object ? object->Lifetime() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+      : Ref(static_cast<T*>(other.Get())) {}
 
   T* Get() const {
     return m_Lifetime && m_Lifetime->alive.load(std::memory_order_relaxed) ? m_Object : nullptr;

@@ -262,8 +262,9 @@ void ObjectLifecycle::DestroyComponent(Component& component) {
   }
   component.EndLifetime();
   auto& list = go.m_Components;
-  auto it = std::find_if(list.begin(), list.end(),
-                         [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+  auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& c) {
+    return c.get() == &component;
+  });
   if (it != list.end()) list.erase(it);
 }
 

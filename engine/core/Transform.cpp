@@ -187,7 +187,8 @@ void Transform::DetachFromParent() {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == m_Parent) return;
-  ENGINE_ASSERT(!parent || !parent->IsChildOf(*this), "a transform cannot become its own descendant");
+  ENGINE_ASSERT(!parent || !parent->IsChildOf(*this),
+                "a transform cannot become its own descendant");
   glm::vec3 worldPos = Position();
   glm::quat worldRot = Rotation();
   glm::vec3 worldScale = LossyScale();

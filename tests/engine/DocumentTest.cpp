@@ -116,7 +116,8 @@ TEST_F(DocumentTest, ErrorsNameTheDocumentAndLeaveNothingBehind) {
 
 TEST_F(DocumentTest, OptionalUnknownComponentsAreSkipped) {
   auto roots = Documents::Instantiate(
-      ParseJson(R"({"objects": [{"name": "a", "components": [{"type": "Nope", "optional": true}]}]})"),
+      ParseJson(
+          R"({"objects": [{"name": "a", "components": [{"type": "Nope", "optional": true}]}]})"),
       "doc.json");
   ASSERT_EQ(roots.size(), 1u);
   EXPECT_EQ(roots[0]->Components().size(), 1u);  // the transform only

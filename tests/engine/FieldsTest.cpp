@@ -77,7 +77,8 @@ TEST(FieldsTest, WrongTypesAndRangesAreErrorsNamingTheField) {
   const Case cases[] = {
       {R"({"VersionId": "101"})", "field 'VersionId': expected an integer, got string"},
       {R"({"VersionId": 1.5})", "field 'VersionId': expected an integer, got number"},
-      {R"({"VersionId": 4294967296})", "field 'VersionId': the number does not fit a 32-bit integer"},
+      {R"({"VersionId": 4294967296})",
+       "field 'VersionId': the number does not fit a 32-bit integer"},
       {R"({"OpenHotUpdate": null})", "field 'OpenHotUpdate': expected a boolean, got null"},
       {R"({"Names": ["a", 2]})", "field 'Names[1]': expected a string, got number"},
       {R"({"Bundles": {"x": {"Size": "big"}}})", "field 'Bundles.x.Size': expected an integer"},

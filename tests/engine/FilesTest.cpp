@@ -24,7 +24,8 @@ TEST(PathTest, CombineAndNamesFollowThePlatformRules) {
        "jar:file:///data/app.apk!/assets/csharpdll.bundle"},
   };
   for (const Case& c : cases) EXPECT_EQ(Path::Combine(c.a, c.b), c.joined) << c.a << " + " << c.b;
-  EXPECT_EQ(Path::Combine("/p", "uasset", "..", "csharpdll.bundle"), "/p/uasset/../csharpdll.bundle");
+  EXPECT_EQ(Path::Combine("/p", "uasset", "..", "csharpdll.bundle"),
+            "/p/uasset/../csharpdll.bundle");
   EXPECT_EQ(Path::GetFileName("/a/b/c.bundle"), "c.bundle");
   EXPECT_EQ(Path::GetFileName("c.bundle"), "c.bundle");
   EXPECT_EQ(Path::GetFileNameWithoutExtension("/a/b.c.bundle"), "b.c");
@@ -57,8 +58,7 @@ TEST(FilesTest, ReadWriteMoveReplaceAndListing) {
   File::WriteAllText(dir / "sub/deeper/hidden.txt", "x");
   EXPECT_EQ(Directory::GetFiles(dir.Path()), (std::vector<std::string>{dir / "a.txt"}));
   EXPECT_EQ(Directory::GetFiles(dir / "sub"), (std::vector<std::string>{dir / "sub/z.txt"}));
-  EXPECT_EQ(Directory::GetDirectories(dir / "sub"),
-            (std::vector<std::string>{dir / "sub/deeper"}));
+  EXPECT_EQ(Directory::GetDirectories(dir / "sub"), (std::vector<std::string>{dir / "sub/deeper"}));
 
   // ".." segments are left to the file system.
   EXPECT_TRUE(File::Exists(dir / "sub/deeper/../z.txt"));

@@ -4,8 +4,8 @@
 #include "engine/async/Task.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "tests/support/TestEngine.h"
 #include "tests/engine/Recorder.h"
+#include "tests/support/TestEngine.h"
 
 using namespace engine;
 using testing_support::Recorder;
@@ -54,13 +54,13 @@ TEST_F(LifecycleTest, OrderOfWakeEnableStartUpdatesAndDestroy) {
   trace.Clear();
 
   Frame();
-  EXPECT_EQ(trace.calls, (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                "b.LateUpdate"}));
+  EXPECT_EQ(trace.calls,
+            (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
   trace.Clear();
 
   Frame();
-  EXPECT_EQ(trace.calls, (Calls{"a.Update", "b.Update", "a.Routine", "a.LateUpdate",
-                                "b.LateUpdate", "a.EndOfFrame"}));
+  EXPECT_EQ(trace.calls, (Calls{"a.Update", "b.Update", "a.Routine", "a.LateUpdate", "b.LateUpdate",
+                                "a.EndOfFrame"}));
   trace.Clear();
 
   Object::Destroy(b);

@@ -150,11 +150,13 @@ TEST_F(TaskTest, ForgottenTaskReportsItsExceptionToTheLog) {
   []() -> Task<void> {
     throw std::runtime_error("plain");
     co_return;
-  }().Forget();
+  }()
+              .Forget();
   []() -> Task<void> {
     throw TaskCanceledException("stopped");
     co_return;
-  }().Forget();
+  }()
+              .Forget();
   EXPECT_EQ(m_Log->Messages(LogLevel::Error),
             (std::vector<std::string>{"IOException: disk gone", "std::runtime_error: plain"}));
 }

@@ -1,9 +1,10 @@
 // Promise and awaiter machinery of Task<T>. Not for use outside engine/async.
 //
 // A task's coroutine frame is shared by two owners: the Task object and the running coroutine. The
-// frame is destroyed when both are done (the Task object gone and the body finished), so a task runs
-// to its end even when nobody holds it any more, as tasks do on the managed platform. When the last
-// owner leaves and the task ended in an exception nobody observed, the exception goes to the log.
+// frame is destroyed when both are done (the Task object gone and the body finished), so a task
+// runs to its end even when nobody holds it any more, as tasks do on the managed platform. When the
+// last owner leaves and the task ended in an exception nobody observed, the exception goes to the
+// log.
 //
 // State word: 0 running with no awaiter, 1 completed, otherwise the address of the one awaiter
 // waiting for it. The final awaiter publishes completion with one exchange and runs the awaiter
@@ -36,8 +37,8 @@ struct TaskContinuation {
 bool OnMainThread();
 // Runs a continuation inline, nested in the completing call. Past a fixed nesting depth the
 // continuation is queued and run as soon as the outermost nested completion on this thread returns,
-// so a long chain of synchronous completions runs in bounded stack in every build (symmetric transfer
-// alone is not a tail call in unoptimised or sanitizer builds).
+// so a long chain of synchronous completions runs in bounded stack in every build (symmetric
+// transfer alone is not a tail call in unoptimised or sanitizer builds).
 void ResumeContinuation(std::coroutine_handle<> next) noexcept;
 void PostToMain(std::coroutine_handle<> handle);
 void ReportUnobservedException(std::exception_ptr e) noexcept;

@@ -62,8 +62,7 @@ struct FieldCodec<bool> {
 };
 
 template <class V>
-  requires(std::is_integral_v<V> && !std::is_same_v<V, bool>)
-struct FieldCodec<V> {
+requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldCodec<V> {
   static void Read(const Json& j, V& out, ReadContext*, const std::string& path) {
     if (j.is_number_unsigned()) {
       auto v = j.get<std::uint64_t>();
@@ -74,7 +73,8 @@ struct FieldCodec<V> {
       auto v = j.get<std::int64_t>();
       if constexpr (std::is_unsigned_v<V>) {
         if (v < 0) ThrowFieldRange(path, TypeText());
-        if (static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
+        if (static_cast<std::uint64_t>(v) >
+            static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
           ThrowFieldRange(path, TypeText());
       } else {
         if (v < static_cast<std::int64_t>(std::numeric_limits<V>::min()) ||
@@ -88,13 +88,14 @@ struct FieldCodec<V> {
   }
   static Json Write(V v) { return v; }
   static std::string_view TypeText() {
-    if constexpr (sizeof(V) <= 4) return std::is_signed_v<V> ? "a 32-bit integer" : "a 32-bit unsigned integer";
+    if constexpr (sizeof(V) <= 4)
+      return std::is_signed_v<V> ? "a 32-bit integer" : "a 32-bit unsigned integer";
     return std::is_signed_v<V> ? "a 64-bit integer" : "a 64-bit unsigned integer";
   }
 };
 
 template <class V>
-  requires std::is_floating_point_v<V>
+requires std::is_floating_point_v<V>
 struct FieldCodec<V> {
   static void Read(const Json& j, V& out, ReadContext*, const std::string& path) {
     if (!j.is_number()) ThrowFieldType(path, "a number", j);
@@ -104,7 +105,7 @@ struct FieldCodec<V> {
 };
 
 template <class V>
-  requires std::is_enum_v<V>
+requires std::is_enum_v<V>
 struct FieldCodec<V> {
   using U = std::underlying_type_t<V>;
   static void Read(const Json& j, V& out, ReadContext* ctx, const std::string& path) {
@@ -132,7 +133,8 @@ struct FieldCodec<Json> {
 
 template <class V>
 struct FieldCodec<std::optional<V>> {
-  static void Read(const Json& j, std::optional<V>& out, ReadContext* ctx, const std::string& path) {
+  static void Read(const Json& j, std::optional<V>& out, ReadContext* ctx,
+                   const std::string& path) {
     if (j.is_null()) {
       out.reset();
       return;

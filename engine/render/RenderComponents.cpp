@@ -1,0 +1,16 @@
+#include "engine/core/BuiltInComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SortingGroup.h"
+
+namespace engine {
+
+void RegisterRenderComponents() {
+  ComponentRegistry& r = ComponentRegistry::Global();
+  r.Register<Camera>("Camera");
+  r.Register<LineRenderer>("LineRenderer");
+  r.Register<SortingGroup>("SortingGroup");
+}
+
+}  // namespace engine
