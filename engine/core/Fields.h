@@ -65,8 +65,7 @@ class FieldTable {
 
   // A field read and written with its type's codec (a member of T or of one of its bases).
   template <class V, class B>
-    requires std::is_base_of_v<B, T>
-  Builder Field(std::string name, V B::*member) {
+  requires std::is_base_of_v<B, T> Builder Field(std::string name, V B::*member) {
     Entry& e = Add(std::move(name));
     e.read = [member](const Json& j, T& record, ReadContext* ctx, const std::string& path) {
       internal::FieldCodec<V>::Read(j, record.*member, ctx, path);
@@ -77,8 +76,7 @@ class FieldTable {
 
   // A field with a reader of its own: reader(const Json&) -> V decides what the value becomes.
   template <class V, class B, class Reader>
-    requires std::is_base_of_v<B, T>
-  Builder Field(std::string name, V B::*member, Reader reader) {
+  requires std::is_base_of_v<B, T> Builder Field(std::string name, V B::*member, Reader reader) {
     Entry& e = Add(std::move(name));
     e.read = [member, reader](const Json& j, T& record, ReadContext*, const std::string&) {
       record.*member = reader(j);

@@ -103,6 +103,14 @@ bool Behaviour::IsActiveAndEnabled() const {
 
 namespace internal {
 
+Component* FindComponentOn(GameObject* go, bool (*matches)(const Component*)) {
+  for (auto& c : go->Components())
+    if (c->IsAlive() && matches(c.get())) return c.get();
+  return nullptr;
+}
+
+Transform* TransformOf(GameObject* go) { return &go->GetTransform(); }
+
 void ThrowMissingReference(const ReadContext& ctx, const std::string& field,
                            const std::string& path, bool objectFound) {
   if (objectFound)

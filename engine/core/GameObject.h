@@ -119,47 +119,4 @@ T* Component::GetComponent() const {
   return m_GameObject->GetComponent<T>();
 }
 
-namespace internal {
-
-[[noreturn]] void ThrowMissingReference(const ReadContext& ctx, const std::string& field,
-                                        const std::string& path, bool objectFound);
-
-// References in documents: a child path from the document's root, resolved after every object of
-// the document exists. "" or null is no reference.
-template <class T>
-struct FieldCodec<Ref<T>> {
-  static void Read(const Json& j, Ref<T>& out, ReadContext* ctx, const std::string& field) {
-    if (j.is_null()) {
-      out.Reset();
-      return;
-    }
-    if (!j.is_string()) ThrowFieldType(field, "an object path", j);
-    std::string path = j.get<std::string>();
-    if (path.empty()) {
-      out.Reset();
-      return;
-    }
-    if (!ctx) throw JsonException("field '" + field + "': object references need a document");
-    ReadContext* context = ctx;
-    ctx->Defer([&out, path, field, context](const ReadContext::Resolver& resolve) {
-      GameObject* go = resolve(path);
-      if (!go) ThrowMissingReference(*context, field, path, false);
-      if constexpr (std::is_same_v<T, GameObject>) {
-        out = Ref<T>(go);
-      } else if constexpr (std::is_same_v<T, Transform>) {
-        out = Ref<T>(&go->GetTransform());
-      } else {
-        T* component = go->GetComponent<T>();
-        if (!component) ThrowMissingReference(*context, field, path, true);
-        out = Ref<T>(component);
-      }
-    });
-  }
-  static Json Write(const Ref<T>& ref) {
-    if (!ref) return nullptr;
-    return ref->Name();
-  }
-};
-
-}  // namespace internal
 }  // namespace engine

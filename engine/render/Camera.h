@@ -1,5 +1,5 @@
-// A camera component. The render layer gives it its projection, targets and stack; the boot path only
-// needs to find one on the "UI" object and hand it to a canvas.
+// A camera component. The render layer gives it its projection, targets and stack; the boot path
+// only needs to find one on the "UI" object and hand it to a canvas.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -17,11 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Component.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/Json.h"
 
 namespace engine {
 
 class GameObject;
+class Transform;
 
 // Collects what a document read must finish after every object exists: references given as child
 // paths from the document's root. Plain JSON records pass no context.
@@ -51,6 +54,50 @@ namespace internal {
 
 template <class V>
 struct FieldCodec;
+
+[[noreturn]] void ThrowMissingReference(const ReadContext& ctx, const std::string& field,
+                                        const std::string& path, bool objectFound);
+// Out of line, so the codec below needs no complete GameObject.
+Component* FindComponentOn(GameObject* go, bool (*matches)(const Component*));
+Transform* TransformOf(GameObject* go);
+
+// References in documents: a child path from the document's root, resolved after every object of
+// the document exists. "" or null is no reference.
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static void Read(const Json& j, Ref<T>& out, ReadContext* ctx, const std::string& field) {
+    if (j.is_null()) {
+      out.Reset();
+      return;
+    }
+    if (!j.is_string()) ThrowFieldType(field, "an object path", j);
+    std::string path = j.get<std::string>();
+    if (path.empty()) {
+      out.Reset();
+      return;
+    }
+    if (!ctx) throw JsonException("field '" + field + "': object references need a document");
+    ReadContext* context = ctx;
+    ctx->Defer([&out, path, field, context](const ReadContext::Resolver& resolve) {
+      GameObject* go = resolve(path);
+      if (!go) ThrowMissingReference(*context, field, path, false);
+      if constexpr (std::is_same_v<T, GameObject>) {
+        out = Ref<T>(go);
+      } else if constexpr (std::is_same_v<T, Transform>) {
+        out = Ref<T>(TransformOf(go));
+      } else {
+        Component* c = FindComponentOn(
+            go, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        if (!c) ThrowMissingReference(*context, field, path, true);
+        out = Ref<T>(static_cast<T*>(c));
+      }
+    });
+  }
+  static Json Write(const Ref<T>& ref) {
+    if (!ref) return nullptr;
+    return ref->Name();
+  }
+};
 
 template <>
 struct FieldCodec<bool> {
