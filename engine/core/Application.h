@@ -10,6 +10,13 @@
 
 namespace engine {
 
+// How the device reaches the network, as the platform reports it.
+enum class NetworkReachability {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2,
+};
+
 struct ApplicationInfo {
   std::string version = "1.0.0";                // the application version
   std::string identifier = "com.example.game";  // package identifier
@@ -23,6 +30,7 @@ struct ApplicationInfo {
   std::string dataPath;             // on Android the application package file
   std::string streamingAssetsPath;  // packaged streaming assets (a URL inside the package)
   int targetFrameRate = 30;         // -1: as fast as possible
+  NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
 struct DeviceInfo {
@@ -51,6 +59,7 @@ class Application {
   static const std::string& PersistentDataPath();
   static const std::string& DataPath();
   static const std::string& StreamingAssetsPath();
+  static NetworkReachability InternetReachability();
   static int TargetFrameRate();
   static void SetTargetFrameRate(int fps);
   // Asks the engine to stop after the current frame with this exit code.
