@@ -314,3 +314,32 @@ TEST_F(SortingTest, DestroyedNodesLeaveTheirParentsEvent) {
   panel->ChangeAndReOrder(6);
   Frame();
 }
+
+TEST_F(SortingTest, ParentNodeIsFoundOnDisabledAndInactiveNodesAndReadsNullOnceDestroyed) {
+  HierarchySortingLayer* root = RootCanvas("root", 10, kLayerL);
+  HierarchySortingLayer* off = Node("off", root, Kind::Plain, 1);
+  off->SetEnabled(false);
+  HierarchySortingLayer* child = Node("child", off, Kind::Canvas, 2);
+  Frame();
+  EXPECT_EQ(child->m_ParentSortingLayer(), off);
+  EXPECT_EQ(CanvasOf(child).SortingOrder(), 13);
+
+  HierarchySortingLayer* asleep = Node("asleep", root, Kind::Plain, 1);
+  asleep->GetGameObject().SetActive(false);
+  HierarchySortingLayer* below = Node("below", asleep, Kind::Line, 1);
+  below->Refresh();
+  EXPECT_EQ(below->m_ParentSortingLayer(), asleep);
+
+  // Moved while inactive, the node gets no parent-changed call and keeps its stored parent; when
+  // that parent goes, the node reads it as gone and orders itself as a root.
+  child->GetGameObject().SetActive(false);
+  child->GetTransform().SetParent(nullptr);
+  EXPECT_EQ(child->m_ParentSortingLayer(), off);
+  engine::Object::DestroyImmediate(&off->GetGameObject());
+  EXPECT_EQ(child->m_ParentSortingLayer(), nullptr);
+  child->GetGameObject().SetActive(true);
+  Frame(2);
+  EXPECT_TRUE(child->IsRoot());
+  EXPECT_EQ(CanvasOf(child).SortingOrder(), 13);
+  EXPECT_FALSE(m_Log->Contains("Root SceneNode"));
+}
