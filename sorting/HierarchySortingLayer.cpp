@@ -187,8 +187,8 @@ void HierarchySortingLayer::ReOrderAsRoot(int canvasOrder, int canvasLayerID, bo
 void HierarchySortingLayer::Apply(int parentOrder, int localOrder, int layerID, bool visible) {
   bool v = m_IsVisible && visible;
   int order = WrappingAdd(parentOrder, localOrder);
-  if (m_Ordered && !m_ApplyPending && layerID == sortingLayerID &&
-      order == m_FinalSortingOrder && v == m_CachedVisible)
+  if (m_Ordered && !m_ApplyPending && layerID == sortingLayerID && order == m_FinalSortingOrder &&
+      v == m_CachedVisible)
     return;
   m_ApplyPending = false;
   m_FinalSortingOrder = order;

@@ -67,13 +67,21 @@ struct Hierarchy {
         rootCanvas = go->AddComponent<engine::Canvas>();
         rootCanvas->SetSortingOrder(100);
       } else {
-        HierarchySortingLayer* parent = byIndex[static_cast<size_t>(parentOf[static_cast<size_t>(i)])];
+        HierarchySortingLayer* parent =
+            byIndex[static_cast<size_t>(parentOf[static_cast<size_t>(i)])];
         go->GetTransform().SetParent(&parent->GetTransform(), false);
         switch (i % 4) {
-          case 0: go->AddComponent<engine::Canvas>(); break;
-          case 1: go->AddComponent<engine::SortingGroup>(); break;
-          case 2: go->AddComponent<engine::LineRenderer>(); break;
-          default: break;
+          case 0:
+            go->AddComponent<engine::Canvas>();
+            break;
+          case 1:
+            go->AddComponent<engine::SortingGroup>();
+            break;
+          case 2:
+            go->AddComponent<engine::LineRenderer>();
+            break;
+          default:
+            break;
         }
       }
       auto* node = go->AddComponent<HierarchySortingLayer>();
