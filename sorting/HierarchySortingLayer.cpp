@@ -190,6 +190,10 @@ void HierarchySortingLayer::Apply(int parentOrder, int localOrder, int layerID, 
   if (m_Ordered && !m_ApplyPending && layerID == sortingLayerID && order == m_FinalSortingOrder &&
       v == m_CachedVisible)
     return;
+  Store(order, layerID, v);
+}
+
+void HierarchySortingLayer::Store(int order, int layerID, bool v) {
   m_ApplyPending = false;
   m_FinalSortingOrder = order;
   sortingLayerID = layerID;

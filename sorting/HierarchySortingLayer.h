@@ -110,7 +110,10 @@ class HierarchySortingLayer : public engine::UIBehaviour {
   void ReOrder(int parentSortingLayer, int parentSortingLayerID, bool visible);
   // The pull of a root from its canvas.
   void ReOrderAsRoot(int canvasOrder, int canvasLayerID, bool visible);
+  // Returns early when nothing changed (the cost of an unchanged frame), else calls Store.
   void Apply(int parentOrder, int localOrder, int layerID, bool visible);
+  // Stores and applies the values and raises the event.
+  void Store(int order, int layerID, bool v);
   void ApplyDepth(bool visible);
   // Caches the line renderer, sorting group and canvas of the own object, in that order.
   void ReadComponents();

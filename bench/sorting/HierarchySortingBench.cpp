@@ -1,7 +1,7 @@
 // Sorting hierarchies of 10,000 nodes (depth up to 8; canvases, sorting groups, line renderers and
 // plain nodes mixed) on the manual clock:
-//  - an unchanged frame, whole (every component's update and late update) and its late-update
-//    phase alone, reported per node;
+//  - an unchanged frame, whole (every component's update and late update), its late-update phase
+//    alone, and the nodes' own late updates alone, reported per node;
 //  - a frame in which the root canvas's order changed, which must reach every node in that frame.
 #include <benchmark/benchmark.h>
 
@@ -126,6 +126,16 @@ void BM_UnchangedLateUpdates(benchmark::State& state) {
   PerNode(state, count);
 }
 
+// The nodes' own late updates, called directly: the late-update phase above minus the engine's
+// walk over the other behaviours (canvases, sorting groups, line renderers).
+void BM_NodeLateUpdatesOnly(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Hierarchy h(count, static_cast<Layout>(state.range(1)));
+  for (auto _ : state)
+    for (HierarchySortingLayer* node : h.nodes) node->LateUpdate();
+  PerNode(state, count);
+}
+
 void BM_RootChangeFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Hierarchy h(count, static_cast<Layout>(state.range(1)));
@@ -147,6 +157,11 @@ BENCHMARK(BM_UnchangedFrame)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedLateUpdates)
+    ->ArgNames({"nodes", "scattered"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NodeLateUpdatesOnly)
     ->ArgNames({"nodes", "scattered"})
     ->Args({10000, 0})
     ->Args({10000, 1})
