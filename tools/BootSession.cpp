@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "boot/AOT.h"
+#include "sorting/SortingComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -82,6 +83,7 @@ BootResult BootSession::Run(const BootOptions& options) {
     Resources::SetPackage(package);
     package->ApplyProjectSettings(engine.Layers(), engine.SortingLayers());
     GameAOT::RegisterBootComponents();
+    Infra::HierarchySortingLayer::RegisterSortingComponents();
   } catch (const std::exception& e) {
     result.message = e.what();
     return result;
