@@ -10,11 +10,12 @@
 
 namespace engine {
 
-// How the device reaches the network, as the platform reports it.
+// How the device reaches the internet, as the platform reports it (a hint: requests do not consult
+// it). The program sets it from its `--network` option.
 enum class NetworkReachability {
-  NotReachable = 0,
-  ReachableViaCarrierDataNetwork = 1,
-  ReachableViaLocalAreaNetwork = 2,
+  NotReachable,
+  ReachableViaCarrierDataNetwork,
+  ReachableViaLocalAreaNetwork
 };
 
 struct ApplicationInfo {
@@ -59,9 +60,10 @@ class Application {
   static const std::string& PersistentDataPath();
   static const std::string& DataPath();
   static const std::string& StreamingAssetsPath();
-  static NetworkReachability InternetReachability();
   static int TargetFrameRate();
   static void SetTargetFrameRate(int fps);
+  static NetworkReachability InternetReachability();
+  static void SetInternetReachability(NetworkReachability reachability);
   // Asks the engine to stop after the current frame with this exit code.
   static void Quit(int exitCode = 0);
   static void OpenURL(const std::string& url);
