@@ -111,7 +111,8 @@ int AOT::GetLocalVersion() {
   if (!File::Exists(path)) return 0;
   std::optional<int> id = ParseInt32(File::ReadAllText(path));
   if (!id) {
-    Log::Error("[AOT] " + path + " does not hold a decimal integer; the installed version counts as 0");
+    Log::Error("[AOT] " + path +
+               " does not hold a decimal integer; the installed version counts as 0");
     return 0;
   }
   return *id;
@@ -172,7 +173,8 @@ bool AOT::ShowScreen(const char* templatePath, int sortingOrder) {
   }
   Canvas* canvas = screen->GetComponent<Canvas>();
   if (!canvas) {
-    FailStart("the packaged template \"" + std::string(templatePath) + "\" has no canvas at its root");
+    FailStart("the packaged template \"" + std::string(templatePath) +
+              "\" has no canvas at its root");
     return false;
   }
   canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);

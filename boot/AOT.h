@@ -1,9 +1,9 @@
 // The bootstrap component the engine creates from the application's first scene; the system's own
-// code begins here. On waking and starting it computes its folders, removes downloaded content older
-// than the packaged content, starts the analytics client and opens the chain of start-up screens
-// (splash images, the one-time intro video, the loading screen). It owns the start flags through
-// which the intro video and the loading screen agree on when the downloaded managed code may be
-// loaded, and offers static operations to the update manager, the screens and the game code.
+// code begins here. On waking and starting it computes its folders, removes downloaded content
+// older than the packaged content, starts the analytics client and opens the chain of start-up
+// screens (splash images, the one-time intro video, the loading screen). It owns the start flags
+// through which the intro video and the loading screen agree on when the downloaded managed code
+// may be loaded, and offers static operations to the update manager, the screens and the game code.
 //
 // Main thread only.
 #pragma once
@@ -95,7 +95,8 @@ class AOT : public engine::Behaviour {
   static bool CheckPlayCg();
   static std::optional<int> GetGameVersion(const std::optional<AAAssetConfig>& config);
   // Instantiates a screen template under "UI" with its canvas on the first camera there. False
-  // (after an error line and a quit with the start-failure code) when the scene lacks what it needs.
+  // (after an error line and a quit with the start-failure code) when the scene lacks what it
+  // needs.
   static bool ShowScreen(const char* templatePath, int sortingOrder);
   static void FailStart(const std::string& reason);
 

@@ -26,7 +26,8 @@ std::string AOT::GetDeviceId() {
 
 std::string AOT::GetAndroidCustomId() {
   std::string advertising = "none";
-  JavaObjectPtr activity = AndroidJavaClass(kPlayerClass).GetStatic<JavaObjectPtr>("currentActivity");
+  JavaObjectPtr activity =
+      AndroidJavaClass(kPlayerClass).GetStatic<JavaObjectPtr>("currentActivity");
   try {
     JavaObjectPtr info = AndroidJavaClass(kAdvertisingIdClientClass)
                              .CallStatic<JavaObjectPtr>("getAdvertisingIdInfo", activity);
@@ -37,10 +38,11 @@ std::string AOT::GetAndroidCustomId() {
   } catch (const std::exception& e) {
     Log::Warning(FullText(e));
   }
-  if (!activity) throw NullReferenceException("Object reference not set to an instance of an object");
+  if (!activity)
+    throw NullReferenceException("Object reference not set to an instance of an object");
   JavaObjectPtr resolver = activity->Call<JavaObjectPtr>("getContentResolver");
-  std::string androidId =
-      AndroidJavaClass(kSecureSettingsClass).CallStatic<std::string>("getString", resolver, "android_id");
+  std::string androidId = AndroidJavaClass(kSecureSettingsClass)
+                              .CallStatic<std::string>("getString", resolver, "android_id");
   std::string text = Application::Identifier() + androidId + advertising;
   return Md5::ComputeHex(std::string_view(text));
 }
@@ -82,7 +84,8 @@ Json AOT::GetSuperProperties(const AAAssetConfig& config, int localVersion,
   properties["#device_model"] = SystemInfo::DeviceModel();
   properties["#network_type"] = network;
   properties["memory"] = SystemInfo::SystemMemorySize();
-  properties["client_version"] = std::to_string(localVersion != 0 ? localVersion : config.VersionId);
+  properties["client_version"] =
+      std::to_string(localVersion != 0 ? localVersion : config.VersionId);
   return properties;
 }
 

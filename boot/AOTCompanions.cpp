@@ -5,7 +5,9 @@
 
 namespace GameAOT {
 
-void AOTDontDestroy::Awake() { engine::Engine::Current().Scenes().DontDestroyOnLoad(GetGameObject()); }
+void AOTDontDestroy::Awake() {
+  engine::Engine::Current().Scenes().DontDestroyOnLoad(GetGameObject());
+}
 
 std::string MD5Helper::ComputeHash(const std::string&) { return ""; }
 

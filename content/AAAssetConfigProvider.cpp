@@ -21,8 +21,8 @@ AAAssetConfigProvider::AAAssetConfigProvider(const std::string& streamingFile) {
   try {
     m_Config = ParseConfigContent(*text, m_GameVersion);
   } catch (const JsonException& e) {
-    throw JsonException("the packaged resource \"" + resource + "\" is not a valid configuration: " +
-                        e.what());
+    throw JsonException("the packaged resource \"" + resource +
+                        "\" is not a valid configuration: " + e.what());
   }
   ParseLocalVersion();
 }

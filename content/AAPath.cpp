@@ -167,12 +167,18 @@ const std::string& AAPath::AABundleStreamingDir() { return Current().AABundleStr
 const std::string& AAPath::AABundleTempDir() { return Current().AABundleTempDir; }
 const std::string& AAPath::AABundleLocalDir() { return Current().AABundleLocalDir; }
 const std::string& AAPath::AABundleRemoteDir() { return Current().AABundleRemoteDir; }
-const std::string& AAPath::AAAssetConfigResourcesFile() { return Current().AAAssetConfigResourcesFile; }
-const std::string& AAPath::AAVersionConfigStreamingFile() { return Current().AAVersionConfigStreamingFile; }
+const std::string& AAPath::AAAssetConfigResourcesFile() {
+  return Current().AAAssetConfigResourcesFile;
+}
+const std::string& AAPath::AAVersionConfigStreamingFile() {
+  return Current().AAVersionConfigStreamingFile;
+}
 const std::string& AAPath::AAVersionConfigTempFile() { return Current().AAVersionConfigTempFile; }
 const std::string& AAPath::AAVersionConfigLocalFile() { return Current().AAVersionConfigLocalFile; }
 const std::string& AAPath::AAVersionConfigBaseFile() { return Current().AAVersionConfigBaseFile; }
-const std::string& AAPath::AAVersionConfigRemoteFile() { return Current().AAVersionConfigRemoteFile; }
+const std::string& AAPath::AAVersionConfigRemoteFile() {
+  return Current().AAVersionConfigRemoteFile;
+}
 const std::string& AAPath::AASettingsStreamingFile() { return Current().AASettingsStreamingFile; }
 const std::string& AAPath::AASettingsTempFile() { return Current().AASettingsTempFile; }
 const std::string& AAPath::AASettingsLocalFile() { return Current().AASettingsLocalFile; }
@@ -185,11 +191,19 @@ const std::string& AAPath::LuaScriptStreamingFile() { return Current().LuaScript
 const std::string& AAPath::LuaScriptTempFile() { return Current().LuaScriptTempFile; }
 const std::string& AAPath::LuaScriptLocalFile() { return Current().LuaScriptLocalFile; }
 const std::string& AAPath::LuaScriptRemoteFile() { return Current().LuaScriptRemoteFile; }
-const std::string& AAPath::LanguageManifestStreamingFile() { return Current().LanguageManifestStreamingFile; }
+const std::string& AAPath::LanguageManifestStreamingFile() {
+  return Current().LanguageManifestStreamingFile;
+}
 const std::string& AAPath::LanguageManifestTempFile() { return Current().LanguageManifestTempFile; }
-const std::string& AAPath::LanguageManifestLocalFile() { return Current().LanguageManifestLocalFile; }
-const std::string& AAPath::LanguageManifestRemoteFile() { return Current().LanguageManifestRemoteFile; }
-const std::string& AAPath::CSharpBundleStreamingFile() { return Current().CSharpBundleStreamingFile; }
+const std::string& AAPath::LanguageManifestLocalFile() {
+  return Current().LanguageManifestLocalFile;
+}
+const std::string& AAPath::LanguageManifestRemoteFile() {
+  return Current().LanguageManifestRemoteFile;
+}
+const std::string& AAPath::CSharpBundleStreamingFile() {
+  return Current().CSharpBundleStreamingFile;
+}
 const std::string& AAPath::CSharpBundleTempFile() { return Current().CSharpBundleTempFile; }
 const std::string& AAPath::CSharpBundleLocalFile() { return Current().CSharpBundleLocalFile; }
 const std::string& AAPath::CSharpBundleRemoteFile() { return Current().CSharpBundleRemoteFile; }

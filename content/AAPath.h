@@ -1,8 +1,8 @@
 // Where every content file lives in each of its four places: inside the application package (S, a
 // "jar:file://" URL), installed under the persistent data folder (R/aa), in the temporary download
 // folder (R/aatemp) and on the content server (names with a "{0}" placeholder for the platform's
-// content directory). R is "uasset" in the persistent data folder, D the debug folder "vd". Paths are
-// joined with the platform join and never normalised.
+// content directory). R is "uasset" in the persistent data folder, D the debug folder "vd". Paths
+// are joined with the platform join and never normalised.
 //
 // The table is computed from the running engine's persistent data path and data path on first use
 // (and again if those change, as they do between tests).

@@ -39,7 +39,9 @@ void AAAssetConfig::DescribeFields(FieldTable<AAAssetConfig>& f) {
   f.Field("VoiceLanguages", &AAAssetConfig::VoiceLanguages);
 }
 
-std::string AABundleInfo::GetBundleFileName() const { return m_BundleName.value_or("") + ".bundle"; }
+std::string AABundleInfo::GetBundleFileName() const {
+  return m_BundleName.value_or("") + ".bundle";
+}
 
 void AABundleInfo::DescribeFields(FieldTable<AABundleInfo>& f) {
   f.Field("HashCode", &AABundleInfo::HashCode);

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "boot/AOT.h"
-#include "sorting/SortingComponents.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/device/AnalyticsClient.h"
+#include "sorting/SortingComponents.h"
 
 using namespace engine;
 
@@ -57,7 +57,8 @@ BootResult BootSession::Run(const BootOptions& options) {
   }
 
   if (!options.logPath.empty()) state.AddSink(std::make_shared<FileLogSink>(options.logPath));
-  if (options.errorsToStandardError) state.AddSink(std::make_shared<ConsoleLogSink>(LogLevel::Error));
+  if (options.errorsToStandardError)
+    state.AddSink(std::make_shared<ConsoleLogSink>(LogLevel::Error));
 
   EngineOptions engineOptions;
   engineOptions.clockMode = options.manualClock ? ClockMode::Manual : ClockMode::RealTime;
@@ -115,7 +116,8 @@ BootResult BootSession::Run(const BootOptions& options) {
     }
     if (options.maxSeconds >= 0 && clock.RealtimeSinceStartup() >= options.maxSeconds) {
       result.exitCode = kBootTimeLimit;
-      result.message = "the time limit passed before \"" + std::string(kGameSceneName) + "\" loaded";
+      result.message =
+          "the time limit passed before \"" + std::string(kGameSceneName) + "\" loaded";
       break;
     }
     if (options.manualClock) clock.Advance(1.0 / 60.0);

@@ -29,7 +29,8 @@ std::map<std::string, Bytes> ReadSourceTree(const std::string& root) {
     if (relative.empty() || relative.front() == '.') continue;
     entries[relative] = File::ReadAllBytes(item.path().string());
   }
-  if (!entries.count("app.json")) throw UsageError("the source folder '" + root + "' has no app.json");
+  if (!entries.count("app.json"))
+    throw UsageError("the source folder '" + root + "' has no app.json");
   return entries;
 }
 
@@ -53,7 +54,8 @@ Json TypedValue(const std::string& key, const std::string& value) {
     size_t start = 0;
     while (start <= value.size() && !value.empty()) {
       size_t comma = value.find(',', start);
-      list.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      list.push_back(
+          value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
@@ -67,8 +69,8 @@ void ApplySets(std::map<std::string, Bytes>& entries,
   if (sets.empty()) return;
   Json config = Json::object();
   if (auto it = entries.find(kAssetConfigEntry); it != entries.end())
-    config = ParseJson(std::string_view(reinterpret_cast<const char*>(it->second.data()),
-                                        it->second.size()));
+    config = ParseJson(
+        std::string_view(reinterpret_cast<const char*>(it->second.data()), it->second.size()));
   for (auto& [key, value] : sets) config[key] = TypedValue(key, value);
   std::string text = DumpJson(config, 2);
   entries[kAssetConfigEntry] = Bytes(text.begin(), text.end());
@@ -100,7 +102,8 @@ void ApplyResources(std::map<std::string, Bytes>& entries,
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text) {
   size_t eq = text.find('=');
-  if (eq == std::string::npos || eq == 0) throw UsageError("expected KEY=VALUE, got '" + text + "'");
+  if (eq == std::string::npos || eq == 0)
+    throw UsageError("expected KEY=VALUE, got '" + text + "'");
   return {text.substr(0, eq), text.substr(eq + 1)};
 }
 

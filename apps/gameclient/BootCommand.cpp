@@ -53,9 +53,10 @@ void AddBootCommand(CLI::App& app) {
       o->boot.device.advertising = tools::AdvertisingIdMode::Id;
       o->boot.device.advertisingId = o->advertisingId;
     }
-    o->boot.network = o->network == "carrier" ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
-                      : o->network == "none"  ? engine::NetworkReachability::NotReachable
-                                              : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    o->boot.network =
+        o->network == "carrier" ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
+        : o->network == "none"  ? engine::NetworkReachability::NotReachable
+                                : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     tools::BootResult result = tools::BootSession::Run(o->boot);
     if (result.exitCode != kExitOk) ExitWith(result.exitCode, result.message);
   });

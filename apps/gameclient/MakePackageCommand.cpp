@@ -15,7 +15,8 @@ struct MakePackageOptions {
 }  // namespace
 
 void AddMakePackageCommand(CLI::App& app) {
-  CLI::App* cmd = app.add_subcommand("make-package", "Build an application package from a source folder");
+  CLI::App* cmd =
+      app.add_subcommand("make-package", "Build an application package from a source folder");
   auto o = std::make_shared<MakePackageOptions>();
   cmd->add_option("--source", o->source, "Source folder (app.json, scenes/, assets/, resources/)")
       ->required();

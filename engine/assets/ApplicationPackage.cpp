@@ -18,14 +18,12 @@ std::optional<JarLocation> ParseJarUrl(std::string_view url) {
 std::shared_ptr<ApplicationPackage> ApplicationPackage::Open(const std::string& path) {
   std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
   auto archive = ZipArchive::Open(absolute);
-  std::shared_ptr<ApplicationPackage> package(
-      new ApplicationPackage(absolute, std::move(archive)));
+  std::shared_ptr<ApplicationPackage> package(new ApplicationPackage(absolute, std::move(archive)));
   auto appJson = package->m_Archive->Read("app.json");
   if (!appJson) throw IOException("'" + absolute + "' has no app.json: not an application package");
   try {
-    package->m_Info =
-        ReadRecord<PackageInfo>(ParseJson(std::string_view(
-            reinterpret_cast<const char*>(appJson->data()), appJson->size())));
+    package->m_Info = ReadRecord<PackageInfo>(ParseJson(
+        std::string_view(reinterpret_cast<const char*>(appJson->data()), appJson->size())));
   } catch (const JsonException& e) {
     throw JsonException("app.json of '" + absolute + "': " + e.what());
   }
@@ -48,7 +46,8 @@ void ApplicationPackage::ApplyProjectSettings(LayerTable& layers,
   if (!bytes) return;
   Json project;
   try {
-    project = ParseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    project =
+        ParseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   } catch (const JsonException& e) {
     throw JsonException("project.json: " + std::string(e.what()));
   }

@@ -41,7 +41,8 @@ std::optional<JarLocation> ParseJarUrl(std::string_view url);
 
 class ApplicationPackage {
  public:
-  // Throws the file exceptions for a missing or unreadable package, JsonException for a bad app.json.
+  // Throws the file exceptions for a missing or unreadable package, JsonException for a bad
+  // app.json.
   static std::shared_ptr<ApplicationPackage> Open(const std::string& path);
 
   // The package file's absolute path (the application's data path).

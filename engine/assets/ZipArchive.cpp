@@ -83,7 +83,8 @@ void ZipWriter::Write(const std::string& path, bool compress) const {
   for (auto& [name, bytes] : m_Entries) {
     zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
     zip_int64_t index =
-        source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+               : -1;
     if (index < 0) {
       if (source) zip_source_free(source);
       zip_discard(archive);

@@ -38,7 +38,9 @@ class ZipArchive {
 // Writes a zip file from named entries (tools and tests build packages and bundles with it).
 class ZipWriter {
  public:
-  void Add(std::string entry, Bytes bytes) { m_Entries.emplace_back(std::move(entry), std::move(bytes)); }
+  void Add(std::string entry, Bytes bytes) {
+    m_Entries.emplace_back(std::move(entry), std::move(bytes));
+  }
   void Add(std::string entry, std::string_view text) {
     Add(std::move(entry), Bytes(text.begin(), text.end()));
   }

@@ -147,6 +147,12 @@ void File::WriteAllTextAtomic(const std::string& path, std::string_view text) {
   Replace(temp, path);
 }
 
+void File::WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string temp = path + ".tmp";
+  WriteWhole(temp, bytes.data(), bytes.size(), true);
+  Replace(temp, path);
+}
+
 void File::Delete(const std::string& path) {
   if (::unlink(Sys(path).c_str()) == 0) return;
   int err = errno;

@@ -34,6 +34,7 @@ class File {
   // Writes through a temporary file beside `path` ("<path>.tmp") and a rename, so a crash leaves
   // either the old or the new content, never a torn file.
   static void WriteAllTextAtomic(const std::string& path, std::string_view text);
+  static void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
   // The text handed to the file system: "." and ".." segments resolved in the text.
   static std::string SystemPath(const std::string& path);
 };

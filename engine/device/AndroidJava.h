@@ -1,6 +1,6 @@
 // Android platform calls: static fields and methods of named Java classes and methods of Java
-// objects, as the engine's Java bridge offers them. There is no Java runtime here: the calls reach a
-// simulated environment that the program and tests fill with the classes a device would have. A
+// objects, as the engine's Java bridge offers them. There is no Java runtime here: the calls reach
+// a simulated environment that the program and tests fill with the classes a device would have. A
 // call to a class, field or method that is not there throws AndroidJavaException, with the Java
 // exception's name in the message, as the bridge does on a device.
 //
@@ -70,7 +70,9 @@ class AndroidJavaObject {
       : m_ClassName(std::move(className)), m_Methods(std::move(methods)) {}
 
   const std::string& ClassName() const { return m_ClassName; }
-  void SetMethod(const std::string& name, JavaMethod method) { m_Methods[name] = std::move(method); }
+  void SetMethod(const std::string& name, JavaMethod method) {
+    m_Methods[name] = std::move(method);
+  }
 
   template <class R = void, class... A>
   R Call(const std::string& method, A&&... args) {

@@ -1,5 +1,7 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/assets/JarSchemeHandler.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -61,6 +63,8 @@ HttpClient::HttpClient(Engine& engine)
   RegisterScheme("http", m_Curl);
   RegisterScheme("https", m_Curl);
   RegisterScheme("file", std::make_shared<internal::FileSchemeHandler>());
+  // Entries of the application package and other zips, as the platform serves them.
+  RegisterScheme("jar", std::make_shared<JarSchemeHandler>());
   m_PollHook = m_Engine.AddPollHook([this] { Poll(); });
   m_Engine.SetIdleWaiter(m_Waiter.get());
 }

@@ -59,11 +59,10 @@ TEST_F(GameclientTest, ABrokenAssetConfigurationEndsTheStartWithItsOwnCode) {
 TEST_F(GameclientTest, MakePackageTypesItsOverridesAndReplacesResources) {
   File::WriteAllText(dir / "empty.txt", "");
   File::WriteAllText(dir / "extra.json", "{\"k\": 1}");
-  std::string package = MakeSamplePackage({"--set", "PlatformId=7", "--set", "OpenHotUpdate=false",
-                                           "--set", "VersionId=205", "--set",
-                                           "AssetServerUrl=http://127.0.0.1:9/v", "--resource",
-                                           "lang_zh_tw=" + (dir / "empty.txt"), "--resource",
-                                           "extra=" + (dir / "extra.json")});
+  std::string package = MakeSamplePackage(
+      {"--set", "PlatformId=7", "--set", "OpenHotUpdate=false", "--set", "VersionId=205", "--set",
+       "AssetServerUrl=http://127.0.0.1:9/v", "--resource", "lang_zh_tw=" + (dir / "empty.txt"),
+       "--resource", "extra=" + (dir / "extra.json")});
   Json config = AssetConfigOf(package);
   EXPECT_EQ(config["PlatformId"], "7");
   EXPECT_EQ(config["OpenHotUpdate"], false);
@@ -86,7 +85,8 @@ TEST_F(GameclientTest, UsageErrorsAndFailuresHaveTheirCodes) {
       {{"boot", "--package", package, "--data", dir / "d", "--network", "5g"}, 2},
       {{"make-package", "--source", source, "--out", dir / "x.apk", "--set", "NoSuchKey=1"}, 2},
       {{"make-package", "--source", source, "--out", dir / "x.apk", "--set", "VersionId=ten"}, 2},
-      {{"make-package", "--source", source, "--out", dir / "x.apk", "--set", "OpenHotUpdate=yes"}, 2},
+      {{"make-package", "--source", source, "--out", dir / "x.apk", "--set", "OpenHotUpdate=yes"},
+       2},
       {{"boot", "--package", dir / "missing.apk", "--data", dir / "d"}, 1},
       {{"no-such-command"}, 2},
   };

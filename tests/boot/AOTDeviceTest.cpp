@@ -28,8 +28,8 @@ TEST_F(AOTDeviceTest, DeviceIdRecipeAndFallback) {
   const Case cases[] = {
       {"no advertising id", tools::AdvertisingIdMode::None, "", false,
        "com.example.game9774d56d682e549cnone", false},
-      {"advertising id", tools::AdvertisingIdMode::Id, "38400000-8cf0-11bd-b23e-10b96e40000d", false,
-       "com.example.game9774d56d682e549c38400000-8cf0-11bd-b23e-10b96e40000d", false},
+      {"advertising id", tools::AdvertisingIdMode::Id, "38400000-8cf0-11bd-b23e-10b96e40000d",
+       false, "com.example.game9774d56d682e549c38400000-8cf0-11bd-b23e-10b96e40000d", false},
       {"empty advertising id", tools::AdvertisingIdMode::Id, "", false,
        "com.example.game9774d56d682e549cnone", false},
       {"advertising client fails", tools::AdvertisingIdMode::Fail, "", false,
@@ -45,7 +45,8 @@ TEST_F(AOTDeviceTest, DeviceIdRecipeAndFallback) {
     device.activityMissing = c.activityMissing;
     tools::SimulatedDevice::Install(device);
     std::string id = AOT::GetDeviceId();
-    EXPECT_EQ(id, c.expectedInput ? Expected(c.expectedInput) : SystemInfo::DeviceUniqueIdentifier());
+    EXPECT_EQ(id,
+              c.expectedInput ? Expected(c.expectedInput) : SystemInfo::DeviceUniqueIdentifier());
     EXPECT_EQ(id.size(), 32u);
     EXPECT_EQ(!m_Log->Messages(LogLevel::Warning).empty(), c.warns);
   }
@@ -63,8 +64,9 @@ TEST_F(AOTDeviceTest, DeviceIdIsComputedOncePerProcess) {
 }
 
 TEST_F(AOTDeviceTest, EventsReachTheBridgeAndTheAnalyticsClientWhenStarted) {
-  package.SetResource("assetconfig.json",
-                      R"({"VersionId": 100, "TDAppId": "td-app", "TDServerUrl": "https://td.example"})");
+  package.SetResource(
+      "assetconfig.json",
+      R"({"VersionId": 100, "TDAppId": "td-app", "TDServerUrl": "https://td.example"})");
   Eng().App().internetReachability = NetworkReachability::ReachableViaCarrierDataNetwork;
   Eng().Device().systemMemorySize = 5724;
   Boot();
@@ -72,7 +74,8 @@ TEST_F(AOTDeviceTest, EventsReachTheBridgeAndTheAnalyticsClientWhenStarted) {
   const auto& calls = AnalyticsClient::Instance().Calls();
   ASSERT_GE(calls.size(), 5u);
   std::string id = AOT::GetDeviceId();
-  EXPECT_EQ(DumpJson(calls[0]), R"({"call":"init","app_id":"td-app","server":"https://td.example"})");
+  EXPECT_EQ(DumpJson(calls[0]),
+            R"({"call":"init","app_id":"td-app","server":"https://td.example"})");
   EXPECT_EQ(DumpJson(calls[1]), R"({"call":"identify","distinct_id":")" + id + R"("})");
   EXPECT_EQ(DumpJson(calls[2]), R"({"call":"auto_track","flags":35})");
   EXPECT_EQ(DumpJson(calls[3]["properties"]),
@@ -87,7 +90,8 @@ TEST_F(AOTDeviceTest, EventsReachTheBridgeAndTheAnalyticsClientWhenStarted) {
   AOT::TrackEvent("custom", R"({"a":1})");
   auto bridge = tools::SimulatedDevice::BridgeCalls();
   EXPECT_EQ(bridge.back().json, R"({"a":1})");
-  EXPECT_EQ(DumpJson(AnalyticsClient::Instance().Calls().back()), R"({"call":"track","event":"custom"})");
+  EXPECT_EQ(DumpJson(AnalyticsClient::Instance().Calls().back()),
+            R"({"call":"track","event":"custom"})");
   AOT::TrackTDEvent("with_props", ParseJson(R"({"k": 2})"));
   EXPECT_EQ(DumpJson(AnalyticsClient::Instance().Calls().back()),
             R"({"call":"track","event":"with_props","properties":{"k":2}})");
@@ -108,7 +112,8 @@ TEST_F(AOTDeviceTest, AnalyticsStaysOffInDebugBuildsEditorsAndWithoutAnAppId) {
     AnalyticsClient::Instance().Reset();
     Eng().App().isDebugBuild = c.debug;
     Eng().App().isEditor = c.editor;
-    package.SetResource("assetconfig.json", std::string(R"({"VersionId": 1, "TDAppId": ")") + c.appId + "\"}");
+    package.SetResource("assetconfig.json",
+                        std::string(R"({"VersionId": 1, "TDAppId": ")") + c.appId + "\"}");
     Boot();
     EXPECT_FALSE(AOT::IsEnableTDSDK());
     AOT::TrackTDEvent("x", Json::object());

@@ -32,9 +32,11 @@ TEST_F(AOTStartTest, FirstStartComputesFoldersWipesAndOpensTheLoadingScreen) {
             (Names{P + "/vd/csharpdll.bundle", P + "/uasset/aa/bundles/../csharpdll.bundle",
                    Eng().App().streamingAssetsPath + "/csharpdll.bundle"}));
 
-  // Packaged 100 > installed 0: the top-level files go, the bundles stay, the temporary folder goes.
+  // Packaged 100 > installed 0: the top-level files go, the bundles stay, the temporary folder
+  // goes.
   EXPECT_TRUE(m_Log->Contains("AOT start !"));
-  EXPECT_TRUE(m_Log->Contains("[AOT] delete file: " + P + "/uasset/aa/bundles/../versionconfig.json"));
+  EXPECT_TRUE(
+      m_Log->Contains("[AOT] delete file: " + P + "/uasset/aa/bundles/../versionconfig.json"));
   EXPECT_FALSE(File::Exists(U("aa/versionconfig.json")));
   EXPECT_TRUE(File::Exists(U("aa/bundles/kept.bundle")));
   EXPECT_FALSE(Directory::Exists(U("aatemp")));
@@ -48,7 +50,8 @@ TEST_F(AOTStartTest, FirstStartComputesFoldersWipesAndOpensTheLoadingScreen) {
   EXPECT_EQ(AOT::s_loadDllFlag, 0);
 
   // Both the bootstrap and "UI" survive the change to the game's first scene.
-  Eng().Scenes().LoadScene(ParseJson(R"({"objects": []})"), "scene_bootstrap", LoadSceneMode::Single);
+  Eng().Scenes().LoadScene(ParseJson(R"({"objects": []})"), "scene_bootstrap",
+                           LoadSceneMode::Single);
   EXPECT_NE(GameObject::Find("Bootstrap"), nullptr);
   EXPECT_NE(GameObject::Find("UI/Loading"), nullptr);
 }
@@ -61,8 +64,8 @@ TEST_F(AOTStartTest, WipeRunsOnlyWhenThePackagedVersionIsNewer) {
     bool wiped;
   };
   const Case cases[] = {
-      {"first start", 100, nullptr, true},  {"packaged 0, no file", 0, nullptr, false},
-      {"equal", 100, "100", false},         {"one greater", 100, "99", true},
+      {"first start", 100, nullptr, true},    {"packaged 0, no file", 0, nullptr, false},
+      {"equal", 100, "100", false},           {"one greater", 100, "99", true},
       {"installed newer", 100, "101", false}, {"not a number", 100, "1o0", true},
   };
   for (const Case& c : cases) {
@@ -123,7 +126,8 @@ TEST_F(AOTStartTest, TheChainOfScreens) {
     EXPECT_EQ(BridgeEvents(), c.events);
     if (c.screens[0] != "Loading") {
       int order = c.screens[0] == "FlashImg" ? 9 : 10;
-      EXPECT_EQ(GameObject::Find("UI/" + c.screens[0])->GetComponent<Canvas>()->SortingOrder(), order);
+      EXPECT_EQ(GameObject::Find("UI/" + c.screens[0])->GetComponent<Canvas>()->SortingOrder(),
+                order);
     }
   }
 }
@@ -154,9 +158,12 @@ TEST_F(AOTStartTest, StartStopsWithOneClearErrorWhenItCannotGoOn) {
       {"no assetconfig", [](auto& p) { p.Remove("resources/assetconfig.json"); },
        testing_support::kFirstScene, "\"assetconfig\" is missing"},
       {"assetconfig not JSON",
-       [](auto& p) { p.SetResource("assetconfig.json", R"({"CenterSecret": "canary-secret-xyz987")"); },
+       [](auto& p) {
+         p.SetResource("assetconfig.json", R"({"CenterSecret": "canary-secret-xyz987")");
+       },
        testing_support::kFirstScene, "\"assetconfig\" is not a valid configuration"},
-      {"assetconfig wrong type", [](auto& p) { p.SetResource("assetconfig.json", R"({"VersionId": "100"})"); },
+      {"assetconfig wrong type",
+       [](auto& p) { p.SetResource("assetconfig.json", R"({"VersionId": "100"})"); },
        testing_support::kFirstScene, "field 'VersionId'"},
       {"no UI", [](auto&) {}, noUi, "no object \"UI\""},
       {"no camera", [](auto&) {}, noCamera, "\"UI\" has no camera"},
@@ -174,8 +181,9 @@ TEST_F(AOTStartTest, StartStopsWithOneClearErrorWhenItCannotGoOn) {
     AOT::ResetStatics();
     testing_support::PackageFixture fresh;
     for (const char* name : {"Loading"})
-      fresh.SetResource(std::string("HotUpdate/") + name + ".prefab.json",
-                        R"({"objects": [{"name": "Loading", "components": [{"type": "Canvas"}]}]})");
+      fresh.SetResource(
+          std::string("HotUpdate/") + name + ".prefab.json",
+          R"({"objects": [{"name": "Loading", "components": [{"type": "Canvas"}]}]})");
     c.change(fresh);
     fresh.Install();
     tools::SimulatedDevice::Install(device);

@@ -54,7 +54,8 @@ class BootTest : public EngineTest {
     engine::GameObject* ui = engine::GameObject::Find("UI");
     if (!ui) return names;
     for (engine::Transform* child : ui->GetTransform().Children())
-      if (child->GetGameObject().Name() != "UICamera") names.push_back(child->GetGameObject().Name());
+      if (child->GetGameObject().Name() != "UICamera")
+        names.push_back(child->GetGameObject().Name());
     return names;
   }
   std::string U(const std::string& rel) const { return DataPath() + "/uasset/" + rel; }

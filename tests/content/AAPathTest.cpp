@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "content/AAAssetConfig.h"
 #include "content/AAPath.h"
 #include "content/AAVersionConfig.h"
 #include "content/GameRecords.h"
 #include "content/MainVersionConfig.h"
-#include "content/AAAssetConfig.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;
@@ -92,8 +92,8 @@ TEST(RecordsTest, DefaultsAndBundleNames) {
 
 TEST(RecordsTest, VersionAnswerAllowFlagQualifiesOnlyAsJsonTrue) {
   auto answer = [](const char* allow) {
-    return ParseRecord<MainVersionConfig>(std::string(R"({"resultCode": 200, "data": {"is_allow": )") +
-                                          allow + "}}");
+    return ParseRecord<MainVersionConfig>(
+        std::string(R"({"resultCode": 200, "data": {"is_allow": )") + allow + "}}");
   };
   EXPECT_TRUE(answer("true").data.is_allow);
   EXPECT_FALSE(answer(R"("true")").data.is_allow);

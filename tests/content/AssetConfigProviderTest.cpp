@@ -12,9 +12,8 @@ namespace {
 class AssetConfigProviderTest : public testing_support::EngineTest {
  protected:
   void WithVersion(int versionId) {
-    package.SetResource("assetconfig.json",
-                        R"({"VersionId": )" + std::to_string(versionId) +
-                            R"(, "CenterSecret": "canary-secret-xyz987"})");
+    package.SetResource("assetconfig.json", R"({"VersionId": )" + std::to_string(versionId) +
+                                                R"(, "CenterSecret": "canary-secret-xyz987"})");
     package.Install();
   }
   std::string IdFile() const { return DataPath() + "/uasset/localVersionId.txt"; }
