@@ -8,6 +8,7 @@
 //
 //   net_bench [--mib N] [--rounds N]
 #include <httplib.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,7 @@ pid_t StartServer(const std::string& path, int* port) {
   if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
   if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the benchmark
     ::close(pipeFds[0]);
     httplib::Server server;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,9 +101,25 @@ pid_t StartServer(const std::string& path, int* port) {
   return pid;
 }
 
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// Stops the server child however the benchmark ends.
+struct ChildGuard {
+  pid_t pid;
+  ~ChildGuard() {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
 struct StreamRun {
   double seconds = 0;
   long growthKiB = 0;
+  double longestFrameMs = 0;
   bool ok = false;
 };
 
@@ -114,25 +132,34 @@ StreamRun StreamWithEngine(engine::Engine& eng, const std::string& url, const st
   request.SetTimeout(600);
   request.SetDownloadHandler(std::make_unique<FileWriter>(out));
   request.SendWebRequest();
-  eng.RunUntil([&] { return request.IsDone(); });
+  // Frames keep their pace while the body arrives: the gap between two frames' render phases.
   StreamRun run;
+  std::chrono::steady_clock::time_point lastFrame{};
+  eng.SetRenderHook([&] {
+    auto now = std::chrono::steady_clock::now();
+    if (lastFrame != std::chrono::steady_clock::time_point{})
+      run.longestFrameMs = std::max(
+          run.longestFrameMs, std::chrono::duration<double, std::milli>(now - lastFrame).count());
+    lastFrame = now;
+  });
+  eng.RunUntil([&] { return request.IsDone(); });
+  eng.SetRenderHook(nullptr);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.growthKiB = (resetOk ? bench::StatusKiB("VmHWM") : bench::StatusKiB("VmRSS")) - idle;
   run.ok = request.GetResult() == engine::WebRequestResult::Success &&
-           request.DownloadedBytes() == size && std::filesystem::file_size(out) == size;
+           request.DownloadedBytes() == size && SizeOf(out) == size;
   if (!run.ok) std::fprintf(stderr, "download failed: %s\n", request.Error().c_str());
   return run;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::uint64_t mib = 1024;
   int rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--mib") == 0) mib = std::strtoull(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
   }
+  rounds = std::max(rounds, 1);
   const std::uint64_t size = mib << 20;
   bench::ScratchDir dir;
   std::string file = dir / "content.bin";
@@ -140,7 +167,7 @@ int main(int argc, char** argv) {
   WriteRandomFile(file, size);
 
   int port = 0;
-  pid_t server = StartServer(file, &port);  // before any thread of this process
+  ChildGuard server{StartServer(file, &port)};  // before any thread of this process
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file";
 
   engine::EngineOptions options;
@@ -150,6 +177,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> ours, curl, oursMd5, opensslMd5;
   std::vector<double> growth;
+  double longestFrameMs = 0;
   long curlRss = 0;
   bool ok = true;
   std::string digest, toolDigest;
@@ -159,7 +187,7 @@ int main(int argc, char** argv) {
     ok &= run.ok;
     std::filesystem::remove(out);
     bench::ChildRun tool = bench::RunChild({"curl", "-s", "-o", out, url});
-    ok &= tool.status == 0 && std::filesystem::file_size(out) == size;
+    ok &= tool.status == 0 && SizeOf(out) == size;
     std::filesystem::remove(out);
 
     auto t0 = std::chrono::steady_clock::now();
@@ -173,13 +201,12 @@ int main(int argc, char** argv) {
     if (round == 0) continue;  // warm-up
     ours.push_back(run.seconds);
     growth.push_back(static_cast<double>(run.growthKiB));
+    longestFrameMs = std::max(longestFrameMs, run.longestFrameMs);
     curl.push_back(tool.seconds);
     curlRss = std::max(curlRss, tool.maxRssKiB);
     oursMd5.push_back(md5Seconds);
     opensslMd5.push_back(dgst.seconds);
   }
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
 
   auto range = [](const std::vector<double>& v) {
     auto [lo, hi] = std::minmax_element(v.begin(), v.end());
@@ -198,14 +225,27 @@ int main(int argc, char** argv) {
   std::printf("  time ratio engine/curl %.3f (goal <= 1.15)\n",
               bench::Median(ours) / bench::Median(curl));
   std::printf(
-      "  peak resident growth over idle: median %.1f MiB, max %.1f MiB (goal < 32); "
+      "  peak resident growth over idle: median %.0f KiB, max %.0f KiB (goal < 32 MiB); "
       "curl's whole peak %.1f MiB\n",
-      bench::Median(growth) / 1024, *std::max_element(growth.begin(), growth.end()) / 1024,
+      bench::Median(growth), *std::max_element(growth.begin(), growth.end()),
       static_cast<double>(curlRss) / 1024);
+  std::printf("  longest frame while streaming (target 60 fps): %.1f ms\n", longestFrameMs);
   std::printf("md5 of the file  Md5::ComputeFileHex  %s\n", range(oursMd5).c_str());
   std::printf("md5 of the file  openssl dgst -md5    %s\n", range(opensslMd5).c_str());
   std::printf("  time ratio engine/openssl %.3f (goal <= 1.10)\n",
               bench::Median(oursMd5) / bench::Median(opensslMd5));
   std::printf("checks: %s\n", ok ? "every download complete, digests equal" : "FAILED");
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Returning (not terminating) runs the clean-up: the server child and the scratch folder.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "net_bench: %s\n", e.what());
+    return 1;
+  }
 }
