@@ -20,7 +20,8 @@ class CurlTransfer;
 
 class CurlTransport final : public SchemeHandler {
  public:
-  // Receive buffer per transfer; also the largest chunk a download handler is given.
+  // Receive buffer per transfer: fewer, larger socket reads (libcurl still hands the body over in
+  // pieces of at most 16 KiB).
   static constexpr long kReceiveBufferSize = 256 * 1024;
   // Body bytes handed to receivers per poll over all transfers. libcurl reads a socket for as long
   // as it has data (tens of MiB per call on loopback), so past this a transfer is paused until the
