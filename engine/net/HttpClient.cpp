@@ -197,14 +197,15 @@ void HttpClient::CheckTimeouts() {
 }
 
 void HttpClient::ProcessFinished() {
-  while (!m_Finished.empty()) {
-    auto finished = std::exchange(m_Finished, {});
-    for (WebRequest* request : finished) {
-      // A request concluded or dropped meanwhile (its address may even be a new request's) is
-      // recognised by its sink.
-      auto it = m_Active.find(request);
-      if (it != m_Active.end() && it->second->sink->Finished()) Conclude(*request);
-    }
+  // Only what finished before this point: a request that a completion handler starts and
+  // that fails at once concludes in the next poll (the idle wait does not sleep meanwhile), so a
+  // handler that keeps retrying cannot hold the frame loop inside one poll.
+  auto finished = std::exchange(m_Finished, {});
+  for (WebRequest* request : finished) {
+    // A request concluded or dropped meanwhile (its address may even be a new request's) is
+    // recognised by its sink.
+    auto it = m_Active.find(request);
+    if (it != m_Active.end() && it->second->sink->Finished()) Conclude(*request);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "content/ExtensionMethods.h"
 #include "engine/core/Md5.h"
 #include "engine/core/Profiler.h"
+#include "engine/net/HttpClient.h"
 #include "tests/content/ContentTestSupport.h"
 
 using namespace engine;
@@ -109,6 +110,9 @@ TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
   p->SetRemoteFile(silent.Url("/b.bundle"));
   ASSERT_EQ(p->CaculateTimeout(), 29);  // 100000 / 10240 + 20
   Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
+  // The temporary-copy check runs on a worker first; the clock counts from the request's start.
+  ASSERT_TRUE(Eng().RunUntil([] { return HttpClient::Acquire()->InFlight() == 1; }, 1000000) ==
+              RunResult::Satisfied);
   Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
   EXPECT_FALSE(t.IsCompleted());
   GetClock().Advance(28);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,11 @@ class TestServer {
     m_Server.stop();
     if (m_Thread.joinable()) m_Thread.join();
   }
+  // Returns once the server is accepting: a server stopped before its loop began would never
+  // leave it.
   void Start() {
     m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+    while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   httplib::Server* operator->() { return &m_Server; }
   int Port() const { return m_Port; }

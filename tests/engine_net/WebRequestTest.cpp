@@ -63,7 +63,7 @@ class WebRequestTest : public NetTest {
   // The client's cached connections close first, so the server's workers are not left waiting.
   ~WebRequestTest() override { m_Engine.reset(); }
 
-  std::string m_Big = Pattern(1 << 20);
+  std::string m_Big = Pattern(3 << 20);
   TestServer m_Server;
 };
 
@@ -83,17 +83,27 @@ TEST_F(WebRequestTest, BufferedGetHoldsTheBody) {
 }
 
 TEST_F(WebRequestTest, StreamingReceiverGetsLengthChunksInOrderAndCompletion) {
-  std::shared_ptr<RecordingHandler::Record> record;
-  auto request = Streamed(m_Server.Url("/big"), &record);
-  request->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*request));
-  EXPECT_EQ(request->GetResult(), WebRequestResult::Success);
-  ASSERT_GE(record->calls.size(), 4u) << "a 1 MiB body arrives in several chunks";
-  EXPECT_EQ(record->calls.front(), "length 1048576");
-  EXPECT_EQ(record->calls.back(), "complete");
-  for (size_t i = 1; i + 1 < record->calls.size(); ++i)
-    EXPECT_EQ(record->calls[i].rfind("data ", 0), 0u) << i;
-  EXPECT_TRUE(record->body == m_Big) << "chunks arrive whole and in order";
+  // Three bodies at once, well past what one poll hands over, so transfers pause and resume.
+  std::shared_ptr<RecordingHandler::Record> records[3];
+  std::unique_ptr<WebRequest> requests[3];
+  for (int i = 0; i < 3; ++i) {
+    requests[i] = Streamed(m_Server.Url("/big"), &records[i]);
+    requests[i]->SendWebRequest();
+  }
+  ASSERT_TRUE(RunUntil([&] {
+    return std::all_of(std::begin(requests), std::end(requests),
+                       [](auto& r) { return r->IsDone(); });
+  }));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto& calls = records[i]->calls;
+    EXPECT_EQ(requests[i]->GetResult(), WebRequestResult::Success);
+    ASSERT_GE(calls.size(), 4u) << "a large body arrives in several chunks";
+    EXPECT_EQ(calls.front(), "length " + std::to_string(m_Big.size()));
+    EXPECT_EQ(calls.back(), "complete");
+    for (size_t c = 1; c + 1 < calls.size(); ++c) EXPECT_EQ(calls[c].rfind("data ", 0), 0u) << c;
+    EXPECT_TRUE(records[i]->body == m_Big) << "chunks arrive whole and in order";
+  }
 }
 
 TEST_F(WebRequestTest, FailureStatusesAreProtocolErrorsWithTheirBody) {

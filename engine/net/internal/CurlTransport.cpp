@@ -77,6 +77,13 @@ class CurlTransfer final : public Transfer {
     try {
       self->Respond();
       if (bytes == 0) return 0;
+      CurlTransport& owner = self->m_Owner;
+      if (owner.m_Budget == 0) {
+        // libcurl keeps the chunk and hands it over again once the next poll resumes the transfer.
+        owner.m_Paused.push_back(self);
+        return CURL_WRITEFUNC_PAUSE;
+      }
+      owner.m_Budget -= std::min(bytes, owner.m_Budget);
       auto chunk = std::span(reinterpret_cast<const std::uint8_t*>(data), bytes);
       return self->m_Sink.OnData(chunk) ? bytes : 0;
     } catch (...) {
@@ -173,6 +180,7 @@ void CurlTransport::Release(CurlTransfer* transfer) {
   m_Live.erase(transfer);
   std::erase(m_ToAdd, transfer);
   std::erase(m_Failed, transfer);
+  std::erase(m_Paused, transfer);
   if (transfer->m_Added) curl_multi_remove_handle(m_Multi, transfer->m_Easy);
   if (m_Spare.size() < kMaxSpareHandles) {
     curl_easy_reset(transfer->m_Easy);
@@ -190,7 +198,10 @@ bool CurlTransport::Poll() {
   if (m_Live.empty()) return false;
 
   int running = 0;
+  m_Budget = kPollBudget;
   m_InPerform = true;
+  // Resuming delivers the chunk each paused transfer was holding, from inside curl_easy_pause.
+  for (CurlTransfer* t : std::exchange(m_Paused, {})) curl_easy_pause(t->m_Easy, CURLPAUSE_CONT);
   curl_multi_perform(m_Multi, &running);
   m_InPerform = false;
   for (CurlTransfer* t : std::exchange(m_ToAdd, {})) Add(t);
@@ -206,7 +217,8 @@ bool CurlTransport::Poll() {
   }
   for (auto& [transfer, code] : done)
     if (m_Live.count(transfer)) Finish(transfer, code);
-  return false;
+  // Paused transfers have data waiting: poll again rather than sleep on the sockets.
+  return !m_Paused.empty();
 }
 
 void CurlTransport::Finish(CurlTransfer* transfer, CURLcode code) {

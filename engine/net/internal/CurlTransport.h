@@ -20,8 +20,13 @@ class CurlTransfer;
 
 class CurlTransport final : public SchemeHandler {
  public:
-  // Receive buffer per transfer; also the largest chunk a download handler is given.
+  // Receive buffer per transfer: fewer, larger socket reads (libcurl still hands the body over in
+  // pieces of at most 16 KiB).
   static constexpr long kReceiveBufferSize = 256 * 1024;
+  // Body bytes handed to receivers per poll over all transfers. libcurl reads a socket for as long
+  // as it has data (tens of MiB per call on loopback), so past this a transfer is paused until the
+  // next poll, which keeps each poll, and so each frame, short.
+  static constexpr size_t kPollBudget = 1024 * 1024;
 
   CurlTransport();
   ~CurlTransport() override;
@@ -47,6 +52,8 @@ class CurlTransport final : public SchemeHandler {
   std::unordered_set<CurlTransfer*> m_Live;
   std::vector<CurlTransfer*> m_ToAdd;   // started inside a callback, added after perform
   std::vector<CurlTransfer*> m_Failed;  // could not start; reported in the next poll
+  std::vector<CurlTransfer*> m_Paused;  // out of this poll's budget
+  size_t m_Budget = kPollBudget;
   bool m_InPerform = false;
   std::string m_CaFile;
   std::uint64_t m_ConnectionsOpened = 0;

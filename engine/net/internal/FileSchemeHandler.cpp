@@ -1,12 +1,14 @@
 #include "engine/net/internal/FileSchemeHandler.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <strings.h>
 #include <algorithm>
 #include <cerrno>
+
+#include "engine/core/Assert.h"
 
 namespace engine::internal {
 
@@ -34,11 +36,7 @@ class FileTransfer final : public Transfer {
 FileSchemeHandler::FileSchemeHandler() : m_Buffer(kSliceSize) {}
 
 FileSchemeHandler::~FileSchemeHandler() {
-  // Transfers normally end first; any left must not reach back into a dead handler.
-  for (FileTransfer* t : m_Transfers) {
-    if (t->m_Fd >= 0) ::close(t->m_Fd);
-    t->m_Fd = -1;
-  }
+  ENGINE_ASSERT(m_Transfers.empty(), "every transfer ends before its handler");
 }
 
 bool FileSchemeHandler::PathOf(const std::string& url, std::string* path) {

@@ -19,8 +19,8 @@ class FileTransfer;
 class FileSchemeHandler final : public SchemeHandler {
  public:
   static constexpr size_t kSliceSize = 256 * 1024;
-  // Bytes read per poll over all transfers.
-  static constexpr size_t kPollBudget = 4 * 1024 * 1024;
+  // Bytes read per poll over all transfers (about a millisecond from the page cache).
+  static constexpr size_t kPollBudget = 1024 * 1024;
 
   FileSchemeHandler();
   ~FileSchemeHandler() override;
