@@ -72,7 +72,7 @@ class VideoPlayer final : public Behaviour {
   double PrepareSeconds() const { return m_PrepareSeconds; }
   void SetPrepareSeconds(double seconds) { m_PrepareSeconds = seconds; }
 
-  VideoRenderMode RenderMode() const { return m_RenderMode; }
+  VideoRenderMode GetRenderMode() const { return m_RenderMode; }
   void SetRenderMode(VideoRenderMode mode) { m_RenderMode = mode; }
   Camera* TargetCamera() const { return m_TargetCamera.Get(); }
   void SetTargetCamera(Camera* camera) { m_TargetCamera = camera; }

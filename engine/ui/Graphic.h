@@ -13,7 +13,8 @@ namespace engine {
 
 class Graphic : public UIBehaviour {
  public:
-  const glm::vec4& Color() const { return m_Color; }
+  // Get-prefixed: the render layer names its colour type Color.
+  const glm::vec4& GetColor() const { return m_Color; }
   void SetColor(const glm::vec4& color) { m_Color = color; }
   float Alpha() const { return m_Color.a; }
   // Keeps red, green and blue.

@@ -72,8 +72,8 @@ TEST_F(TweenTest, FadeFollowsItsEaseOnTheSteppedClock) {
     EXPECT_FLOAT_EQ(mask->Alpha(), row.eased);
   }
   // The colour keeps its other channels; finished tweens are gone.
-  EXPECT_FLOAT_EQ(mask->Color().r, 0.2f);
-  EXPECT_FLOAT_EQ(mask->Color().b, 0.6f);
+  EXPECT_FLOAT_EQ(mask->GetColor().r, 0.2f);
+  EXPECT_FLOAT_EQ(mask->GetColor().b, 0.6f);
   EXPECT_TRUE(linear->IsComplete());
   EXPECT_EQ(Tweens::ActiveCount(), 0);
 }

@@ -64,7 +64,7 @@ const char* kScreen = R"({"objects": [{
     {"name": "Video", "components": [
       {"type": "VideoPlayer", "fields": {
         "m_VideoClip": {"name": "opening", "length": 4.5}, "m_PlayOnAwake": false,
-        "m_RenderMode": 0, "m_AudioOutputMode": 1,
+        "m_RenderMode": 1, "m_AudioOutputMode": 1,
         "m_TargetCamera": "Loading/Camera", "m_TargetAudioSources": ["Loading/Camera"]}}]},
     {"name": "Camera", "components": [
       {"type": "Camera"},
@@ -82,7 +82,7 @@ TEST_F(UiDocumentTest, ATemplateSetsWidgetAndMediaFieldsAndReferences) {
   ASSERT_NE(desc, nullptr);
   EXPECT_EQ(desc->GetText(), "");
   EXPECT_EQ(desc->FontSize(), 22);
-  EXPECT_EQ(desc->Color(), glm::vec4(1, 1, 0.5f, 1));
+  EXPECT_EQ(desc->GetColor(), glm::vec4(1, 1, 0.5f, 1));
   auto& descRect = desc->GetRectTransform();
   EXPECT_EQ(descRect.Pivot(), glm::vec2(0.5f, 0.0f));  // only y given
   EXPECT_EQ(descRect.Rect(), (UiRect{-590.0f, 0.0f, 1180.0f, 30.0f}));
@@ -110,6 +110,7 @@ TEST_F(UiDocumentTest, ATemplateSetsWidgetAndMediaFieldsAndReferences) {
   EXPECT_EQ(video->Clip()->name, "opening");
   EXPECT_DOUBLE_EQ(video->Length(), 4.5);
   EXPECT_FALSE(video->PlayOnAwake());
+  EXPECT_EQ(video->GetRenderMode(), VideoRenderMode::CameraNearPlane);
   EXPECT_EQ(video->AudioOutputMode(), VideoAudioOutputMode::AudioSource);
   EXPECT_EQ(video->TargetCamera(), At<Camera>(root, "Camera"));
   auto* audio = At<AudioSource>(root, "Camera");

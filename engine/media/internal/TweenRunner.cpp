@@ -72,9 +72,11 @@ void TweenRunner::Update() {
   if (frame == m_LastFrame) return;
   m_LastFrame = frame;
   double now = clock.Time();
-  // Tweens made during this pass (by a callback) wait for the next frame.
-  auto tweens = m_Tweens;
-  for (auto& t : tweens) {
+  // Tweens made during this pass (by a callback) are appended and wait for the next frame; none
+  // is removed before the pass ends, so the list's own pointers stay valid throughout.
+  size_t count = m_Tweens.size();
+  for (size_t i = 0; i < count; ++i) {
+    Tween* t = m_Tweens[i].get();
     if (!t->IsActive() || t->IsNested() || frame <= t->m_CreatedFrame) continue;
     if (t->TargetDestroyed()) {
       t->m_Killed = true;
