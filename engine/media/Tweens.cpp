@@ -64,6 +64,7 @@ std::shared_ptr<ValueTween<glm::vec3>> Tweens::Scale(Transform& transform, float
 std::shared_ptr<ValueTween<float>> Tweens::To(std::function<float()> getter,
                                               std::function<void(float)> setter, float to,
                                               double seconds) {
+  ENGINE_ASSERT(getter && setter, "a tween needs a getter and a setter");
   return Register(std::make_shared<ValueTween<float>>(
       std::move(getter), [setter = std::move(setter)](const float& v) { setter(v); }, to, seconds));
 }
