@@ -19,7 +19,10 @@ struct AAAsyncResult {
   AAAsyncResult(bool success, bool downloaded, std::string fullPath)
       : Success(success), Downloaded(downloaded), FullPath(std::move(fullPath)) {}
   AAAsyncResult(bool success, std::string fullPath, std::string error)
-      : Success(success), Downloaded(true), Error(std::move(error)), FullPath(std::move(fullPath)) {}
+      : Success(success),
+        Downloaded(true),
+        Error(std::move(error)),
+        FullPath(std::move(fullPath)) {}
   AAAsyncResult(bool success, bool downloaded, std::string fullPath, std::string error)
       : Success(success),
         Downloaded(downloaded),

@@ -40,7 +40,7 @@ Task<void> AAFileProvider::StreamingAsset2local() {
 }
 
 Task<std::shared_ptr<AAAsycnResult>> AAFileProvider::GetRemoteAssetAsync(bool progress,
-                                                                          bool moveToLocal) {
+                                                                         bool moveToLocal) {
   auto self = shared_from_this();
   AAAsyncResult result = co_await GetRemoteAssetAsync(progress, moveToLocal, true);
   auto legacy = std::make_shared<AAAsycnResult>(result.Success, result.FullPath);
@@ -116,7 +116,9 @@ bool AAFileProvider::CheckFileMd5(const std::string& path) {
   return CalculateMD5(path) == *TempFileMd5;
 }
 
-std::string AAFileProvider::CalculateMD5(const std::string& file) { return Md5::ComputeFileHex(file); }
+std::string AAFileProvider::CalculateMD5(const std::string& file) {
+  return Md5::ComputeFileHex(file);
+}
 
 AAAsyncResult AAFileProvider::TempAsset2Local(bool deleteTmp) {
   ProfilerScope scope("AAFileProvider.TempAsset2Local");

@@ -61,7 +61,9 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
   auto request = std::make_unique<WebRequest>(m_RemoteFile);
   auto downloader = std::make_unique<AADownloader>(m_RemoteFile);
   downloader->OnReceiveData = [this](std::span<const std::uint8_t> data, int length,
-                                     const std::string& name) { OnReceiveData(data, length, name); };
+                                     const std::string& name) {
+    OnReceiveData(data, length, name);
+  };
   downloader->OnCompleteContent = [this](const std::string& name) { OnCompleteContent(name); };
   downloader->OnReceiveContentLength = [this](int length) { OnReceiveContentLength(length); };
   request->SetDownloadHandler(std::move(downloader));

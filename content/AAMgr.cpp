@@ -56,8 +56,8 @@ void AAMgr::Init() {
       AAPath::AACatalogStreamingFile(), AAPath::AACatalogLocalFile(), AAPath::AACatalogRemoteFile(),
       AAPath::AACatalogTempFile(), false);
   m_LuaScript = std::make_shared<LuaScriptProvider>(
-      AAPath::LuaScriptStreamingFile(), AAPath::LuaScriptLocalFile(),
-      AAPath::LuaScriptRemoteFile(), AAPath::LuaScriptTempFile(), false);
+      AAPath::LuaScriptStreamingFile(), AAPath::LuaScriptLocalFile(), AAPath::LuaScriptRemoteFile(),
+      AAPath::LuaScriptTempFile(), false);
   m_CSharpBundle = std::make_shared<LuaScriptProvider>(
       AAPath::CSharpBundleStreamingFile(), AAPath::CSharpBundleLocalFile(),
       AAPath::CSharpBundleRemoteFile(), AAPath::CSharpBundleTempFile(), false);

@@ -102,7 +102,9 @@ std::shared_ptr<AABundlerProvider> AAMgr::CreateAABundleProvider(AABundleInfo bI
 std::vector<std::shared_ptr<AAFileProvider>> AAMgr::CreateUpdateAssetTask() {
   std::vector<std::shared_ptr<AAFileProvider>> list;
   auto progress = [this](std::int64_t reciveLength, std::int64_t length, std::int64_t speed,
-                         const std::string& name) { AssetUpdating(reciveLength, length, speed, name); };
+                         const std::string& name) {
+    AssetUpdating(reciveLength, length, speed, name);
+  };
   auto add = [&](std::shared_ptr<AAFileProvider> provider) {
     provider->OnAssetDownLoading = progress;
     list.push_back(std::move(provider));
@@ -162,7 +164,8 @@ Task<AAAsyncResult> AAMgr::RunUpdateAssetTask(
   while (!queue.empty()) {
     CreateBatchTaskFromQueue(queue, kBatchSize, tasks, afs, progress);
     std::vector<AAAsyncResult> results = co_await WhenAll(std::move(tasks));
-    if (!HandleTaskResults(results, afs, queue)) co_return AAAsyncResult(false, true, "", kRetryTooManyTimes);
+    if (!HandleTaskResults(results, afs, queue))
+      co_return AAAsyncResult(false, true, "", kRetryTooManyTimes);
     tasks.clear();
     afs.clear();
   }
@@ -201,7 +204,8 @@ bool AAMgr::HandleTaskResults(const std::vector<AAAsyncResult>& taskResults,
   return true;
 }
 
-void AAMgr::AssetUpdating(std::int64_t, std::int64_t length, std::int64_t, const std::string& name) {
+void AAMgr::AssetUpdating(std::int64_t, std::int64_t length, std::int64_t,
+                          const std::string& name) {
   _downloadPerSeconds += length;
   _downloadedSize += length;
   std::int64_t now = Engine::Current().GetClock().WallTicks();

@@ -16,7 +16,9 @@
 
 using namespace engine;
 
-std::string AAMgr::GetStrMd5(const std::string& text) { return Md5::ComputeHex(std::string_view(text)); }
+std::string AAMgr::GetStrMd5(const std::string& text) {
+  return Md5::ComputeHex(std::string_view(text));
+}
 
 Task<void> AAMgr::CheckVersionAsync() {
   Log::Info("AAMgrCheckVersionAsync 开始检查更新");
@@ -53,7 +55,8 @@ Task<void> AAMgr::CheckVersionAsync() {
   co_await wait;
 
   m_AAAssetConfig->ResetUrl(answer->data.patch_link);
-  const std::string& chosenText = answer->data.is_allow ? answer->data.intranet : answer->data.extranet;
+  const std::string& chosenText =
+      answer->data.is_allow ? answer->data.intranet : answer->data.extranet;
   std::optional<int> chosen = ParseInt32(chosenText);
   if (!chosen) {
     // Counts as a failed attempt, so the user reaches the error dialog rather than a silent stop.
@@ -113,7 +116,8 @@ bool AAMgr::CheckVersionExtra(const MainVCfgData& versionData) {
     extraInfo = object;
     auto integer = [&](const char* key) {
       std::optional<int> value = ParseInt32(DeserializeStr::TextOf(object[key]));
-      if (!value) throw FormatException(std::string("the switch \"") + key + "\" is not an integer");
+      if (!value)
+        throw FormatException(std::string("the switch \"") + key + "\" is not an integer");
       return *value;
     };
     if (object.contains("appleReview") && integer("appleReview") == *packaged) appleReview = true;
@@ -126,7 +130,7 @@ bool AAMgr::CheckVersionExtra(const MainVCfgData& versionData) {
     }
     if (object.contains("rebootVersion")) {
       int r = integer("rebootVersion");
-      if (*installed < r && *installed > *packaged && r > 0) {
+      if (*installed<r&& * installed> * packaged && r > 0) {
         GameAOT::AOT::DeleteAssetFolder();
         OnShowConfirm.Invoke(2);
         SetWaitComplete(true);

@@ -1,6 +1,6 @@
 // The content file providers the update manager tells apart: content bundles, the catalog, the
-// settings file (always fetched fresh, it has no MD5), and the script-like files (the script bundle,
-// the managed-code bundle, the language manifest).
+// settings file (always fetched fresh, it has no MD5), and the script-like files (the script
+// bundle, the managed-code bundle, the language manifest).
 #pragma once
 
 #include "content/AAFileProvider.h"

@@ -18,7 +18,8 @@ AAVersionConfigProvider::AAVersionConfigProvider(std::string streamingFile, std:
 
 bool AAVersionConfigProvider::HasVersionFile() const { return File::Exists(LocalFile()); }
 
-std::optional<AAVersionConfig> AAVersionConfigProvider::GetVersion(const std::string& versionFile) const {
+std::optional<AAVersionConfig> AAVersionConfigProvider::GetVersion(
+    const std::string& versionFile) const {
   if (!File::Exists(versionFile)) {
     Log::Info("[VersionConfig] file is not exists " + versionFile);
     return std::nullopt;
@@ -76,7 +77,8 @@ void AAVersionConfigProvider::CheckAndCleanFiles() {
       Log::Info("tovrek CheckAndCleanFiles " + path);
       std::string md5 = CalculateMD5(path);
       if (md5 == *info.HashCode) continue;
-      Log::Info("tovrek CheckAndCleanFiles false delete " + path + " " + md5 + " " + *info.HashCode);
+      Log::Info("tovrek CheckAndCleanFiles false delete " + path + " " + md5 + " " +
+                *info.HashCode);
       File::Delete(path);
       return;
     } catch (const std::exception& e) {

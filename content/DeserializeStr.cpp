@@ -12,7 +12,8 @@ const Json& Require(const Json& object, const char* key) {
   if (!object.is_object() || !object.contains(key))
     throw KeyNotFoundException(std::string("the answer has no \"") + key + "\"");
   const Json& value = object[key];
-  if (value.is_null()) throw ArgumentNullException(std::string("the answer's \"") + key + "\" is null");
+  if (value.is_null())
+    throw ArgumentNullException(std::string("the answer's \"") + key + "\" is null");
   return value;
 }
 

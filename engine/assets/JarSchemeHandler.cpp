@@ -40,8 +40,8 @@ std::unique_ptr<Transfer> JarSchemeHandler::Start(const TransferRequest& request
   m_Transfers.push_back(transfer.get());
   std::optional<JarLocation> location = ParseJarUrl(request.url);
   if (!location) {
-    transfer->m_Failure =
-        TransferOutcome::Failed(WebRequestResult::ConnectionError, std::string(net_errors::kMalformedUrl));
+    transfer->m_Failure = TransferOutcome::Failed(WebRequestResult::ConnectionError,
+                                                  std::string(net_errors::kMalformedUrl));
     return transfer;
   }
   try {

@@ -1,5 +1,6 @@
 // A file open for writing, written in pieces (a download landing in the temporary folder). Errors
-// throw IOException naming the path (a full disk, a size limit); Close may be called more than once.
+// throw IOException naming the path (a full disk, a size limit); Close may be called more than
+// once.
 #pragma once
 
 #include <cstdint>

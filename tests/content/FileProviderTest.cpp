@@ -30,9 +30,9 @@ class FileProviderTest : public content_test::ContentTest {
   std::shared_ptr<AABundlerProvider> Bundle(const std::string& remote = "b.bundle") {
     AABundleInfo info;
     info.Size = static_cast<int>(body.size());
-    auto p = std::make_shared<AABundlerProvider>(info, "jar:file:///none!/assets/aa/bundles/b.bundle",
-                                                 U("aa/bundles/b.bundle"), server.Url(remote),
-                                                 U("aatemp/bundles/b.bundle"), false);
+    auto p = std::make_shared<AABundlerProvider>(
+        info, "jar:file:///none!/assets/aa/bundles/b.bundle", U("aa/bundles/b.bundle"),
+        server.Url(remote), U("aatemp/bundles/b.bundle"), false);
     p->SetRemoteFileSize(static_cast<int>(body.size()));
     p->TempFileMd5 = md5;
     p->CheckMd5 = true;
@@ -105,7 +105,8 @@ TEST_F(FileProviderTest, FailedDownloadsReportTheClientsErrorText) {
 }
 
 TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
-  net_test::RawServer silent([](net_test::RawServer&, int fd) { net_test::RawServer::ReadHead(fd); });
+  net_test::RawServer silent(
+      [](net_test::RawServer&, int fd) { net_test::RawServer::ReadHead(fd); });
   auto p = Bundle();
   p->SetRemoteFile(silent.Url("/b.bundle"));
   ASSERT_EQ(p->CaculateTimeout(), 29);  // 100000 / 10240 + 20
@@ -127,8 +128,9 @@ TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
 TEST_F(FileProviderTest, ATruncatedBodyLeavesAPartialCopyThatTheNextFetchReplaces) {
   net_test::RawServer cut([this](net_test::RawServer& s, int fd) {
     net_test::RawServer::ReadHead(fd);
-    net_test::RawServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                      "\r\n\r\n" + body.substr(0, 1000));
+    net_test::RawServer::Send(
+        fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                body.substr(0, 1000));
     s.Reset(fd);
   });
   auto p = Bundle();
@@ -151,7 +153,8 @@ TEST_F(FileProviderTest, AValidTemporaryCopyIsReusedWithoutARequestAfterAWorkerC
     std::vector<std::thread::id> checks;
     void BeginSample(std::string_view name) override {
       std::lock_guard lock(mutex);
-      if (name == "AAFileProvider.CheckTempFileValidOrDelete") checks.push_back(std::this_thread::get_id());
+      if (name == "AAFileProvider.CheckTempFileValidOrDelete")
+        checks.push_back(std::this_thread::get_id());
     }
     void EndSample(std::string_view) override {}
   } threads;
@@ -263,8 +266,8 @@ TEST_F(FileProviderTest, InstallationReplacesCopiesOrReportsTheMissingTemporaryC
 TEST_F(FileProviderTest, PackagedCopyIsCopiedOnlyWhenNothingIsInstalled) {
   package.entries["assets/aa/settings.json"] = R"({"catalog": "x"})";
   package.Install();
-  auto settings = std::make_shared<AASettingsProvider>(AAPath::AASettingsStreamingFile(),
-                                                       AAPath::AASettingsLocalFile(), "", "", false);
+  auto settings = std::make_shared<AASettingsProvider>(
+      AAPath::AASettingsStreamingFile(), AAPath::AASettingsLocalFile(), "", "", false);
   Task<void> t = settings->InitAssetAsync();
   Await(t);
   EXPECT_EQ(File::ReadAllText(AAPath::AASettingsLocalFile()), R"({"catalog": "x"})");
@@ -279,16 +282,15 @@ TEST_F(FileProviderTest, PackagedCopyIsCopiedOnlyWhenNothingIsInstalled) {
   Task<void> m = missing->InitAssetAsync();
   Await(m);
   EXPECT_FALSE(File::Exists(AAPath::AACatalogLocalFile()));
-  EXPECT_TRUE(m_Log->Contains("[AAFileProvider] StreamingAsset2Local Failed, src: " +
-                              AAPath::AACatalogStreamingFile() + ", dst: " +
-                              AAPath::AACatalogLocalFile()));
+  EXPECT_TRUE(m_Log->Contains(
+      "[AAFileProvider] StreamingAsset2Local Failed, src: " + AAPath::AACatalogStreamingFile() +
+      ", dst: " + AAPath::AACatalogLocalFile()));
 }
 
 TEST_F(FileProviderTest, SettingsAreAlwaysFetchedAndTheLegacyFormRegistersTheFile) {
   server.Put("settings.json", "{}");
-  auto settings = std::make_shared<AASettingsProvider>("", U("aa/settings.json"),
-                                                       server.Url("settings.json"),
-                                                       U("aatemp/settings.json"), false);
+  auto settings = std::make_shared<AASettingsProvider>(
+      "", U("aa/settings.json"), server.Url("settings.json"), U("aatemp/settings.json"), false);
   File::WriteAllText(settings->TempFile(), "{\"old\": 1}");
   AAAsyncResult r = Fetch(*settings, false, false);
   EXPECT_TRUE(r.Downloaded);
