@@ -113,20 +113,20 @@ TEST_F(ContentAddressingTest, OneTransformAtATimeAndTheLastOneInstalledWins) {
 
 TEST_F(ContentAddressingTest, ACatalogLoadedFromALocalFileAddsOrReplacesKeysAndCanBeWaitedFor) {
   InstallPackagedContent();
-  EXPECT_EQ(NotesOf(), "packaged");
-
   std::string extra = Dir("extra");
   tools::BundleWriter().AddText("greeting", "hi").Write(extra + "/extra.bundle");
   tools::CatalogWriter("extra")
       .AddBundle("extra", extra + "/extra.bundle")
       .AddEntry({"greeting"}, "greeting", "TextAsset", {"extra"})
       .Write(extra + "/catalog.bundle");
+  // The first call of the process: the start-up load runs inside the wait, then this one.
   auto added = ContentAddressing::LoadContentCatalogAsync(extra + "/catalog.bundle", true);
   ASSERT_TRUE(added.WaitForCompletion());
   EXPECT_EQ(added.Status(), OperationStatus::Succeeded) << added.Error();
   EXPECT_FALSE(added.IsValid());  // released by itself
   EXPECT_EQ(ContentAddressing::Catalogs().size(), 2u);
   EXPECT_EQ(NotesOf("greeting"), "hi");
+  EXPECT_EQ(NotesOf(), "packaged");
 
   // A newer main catalog replaces the packaged one: its keys, its bundles.
   std::string newer = Dir("newer");

@@ -1,15 +1,11 @@
+// Loading assets and scenes at their locations: holds on the bundles, then the asset itself.
 #include "engine/assets/internal/ContentLoads.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetTypes.h"
-#include "engine/assets/internal/ContentFiles.h"
 #include "engine/assets/internal/ContentState.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
-#include "engine/core/Log.h"
 
 namespace engine::internal {
 
@@ -116,16 +112,6 @@ struct LocationsJob : std::enable_shared_from_this<LocationsJob> {
   }
 };
 
-ResourceLocation FileLocation(std::string key, std::string id, LocationResourceType type,
-                              std::string assetType) {
-  ResourceLocation location;
-  location.primaryKey = std::move(key);
-  location.internalId = std::move(id);
-  location.resourceType = type;
-  location.assetType = std::move(assetType);
-  return location;
-}
-
 }  // namespace
 
 std::vector<std::shared_ptr<const ResourceLocation>> LocationsOf(
@@ -160,162 +146,4 @@ void LoadLocations(std::vector<std::shared_ptr<const ResourceLocation>> location
   job->Walk();
 }
 
-void LoadCatalog(const ResourceLocation& location,
-                 std::function<void(std::shared_ptr<ContentCatalog>, std::string)> done) {
-  ContentState& state = ContentState::Get();
-  std::string id;
-  try {
-    id = state.Transform(location);
-  } catch (const std::exception& e) {
-    return done(nullptr, FullText(e));
-  }
-  state.Fetch(id, {}, [id, done](const FetchResult& fetched) {
-    if (!fetched.error.empty()) return done(nullptr, fetched.error);
-    auto opened = AssetBundle::Open(fetched.path);
-    if (!opened.bundle) return done(nullptr, opened.error);
-    std::shared_ptr<ContentCatalog> catalog;
-    std::string error;
-    try {
-      auto text = opened.bundle->LoadAsset<TextAsset>(ContentCatalog::kCatalogAsset);
-      if (!text)
-        error = "the catalog bundle '" + id + "' has no text asset \"catalog\"";
-      else
-        catalog = ContentCatalog::Parse(text->Text(), id, ContentState::Get().RuntimePath());
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    opened.bundle->Unload(true);
-    done(catalog, error);
-  });
-}
-
-void InitOperation::Execute() {
-  ContentState& state = ContentState::Get();
-  ResourceLocation settingsLocation =
-      FileLocation(ContentRuntimeSettings::kFileName,
-                   Path::Combine(state.RuntimePath(), ContentRuntimeSettings::kFileName),
-                   LocationResourceType::RuntimeSettingsData, "ContentRuntimeSettings");
-  auto self = std::static_pointer_cast<InitOperation>(shared_from_this());
-  std::string id;
-  try {
-    id = state.Transform(settingsLocation);
-  } catch (const std::exception& e) {
-    return End(nullptr, FullText(e));
-  }
-  state.Fetch(id, {}, [self, id](const FetchResult& fetched) {
-    std::string error = fetched.error;
-    std::optional<Bytes> bytes;
-    if (error.empty()) bytes = ReadContentBytes(fetched.path, error);
-    if (!bytes) return self->End(nullptr, "the settings '" + id + "' cannot be read: " + error);
-    ContentRuntimeSettings settings;
-    try {
-      settings = ContentRuntimeSettings::Parse(
-          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), id,
-          ContentState::Get().RuntimePath());
-    } catch (const std::exception& e) {
-      return self->End(nullptr, e.what());
-    }
-    LoadCatalog(FileLocation(Path::GetFileName(settings.catalog), settings.catalog,
-                             LocationResourceType::CatalogData, "ContentCatalog"),
-                [self](std::shared_ptr<ContentCatalog> catalog, std::string error) {
-                  self->End(std::move(catalog), std::move(error));
-                });
-  });
-}
-
-void InitOperation::End(std::shared_ptr<ContentCatalog> catalog, std::string error) {
-  ContentState& state = ContentState::Get();
-  if (catalog)
-    state.AddCatalog(catalog);
-  else
-    Log::Warning("The content system did not start: " + error);
-  state.MarkInitDone(error);
-  m_Result = std::move(catalog);
-  if (error.empty())
-    Succeed();
-  else
-    Fail(std::move(error));
-  state.RunAfterInit();
-}
-
-CatalogLoadOperation::CatalogLoadOperation(std::string path, bool autoRelease)
-    : ResultOperation("LoadContentCatalog(" + path + ")", 0), m_Path(std::move(path)) {
-  SetAutoRelease(autoRelease);
-}
-
-void CatalogLoadOperation::Execute() {
-  auto self = std::static_pointer_cast<CatalogLoadOperation>(shared_from_this());
-  LoadCatalog(FileLocation(Path::GetFileName(m_Path), m_Path, LocationResourceType::CatalogData,
-                           "ContentCatalog"),
-              [self](std::shared_ptr<ContentCatalog> catalog, std::string error) {
-                if (!catalog) return self->Fail(std::move(error));
-                ContentState::Get().AddCatalog(catalog);
-                self->m_Result = std::move(catalog);
-                self->Succeed();
-              });
-}
-
-SceneLoadOperation::SceneLoadOperation(std::string key, LoadSceneMode mode, bool activateOnLoad,
-                                       int priority)
-    : ResultOperation("LoadScene(" + key + ")", priority),
-      m_Key(std::move(key)),
-      m_Mode(mode),
-      m_ActivateOnLoad(activateOnLoad) {}
-
-void SceneLoadOperation::Execute() {
-  std::string error;
-  auto locations = LocationsOf({m_Key}, true, error);
-  if (!error.empty()) return Fail(std::move(error));
-  locations.resize(1);
-  auto self = std::static_pointer_cast<SceneLoadOperation>(shared_from_this());
-  LoadLocations(
-      locations, &IsA<SceneAsset>, nullptr,
-      [self, location = locations.front()](LoadedAssets loaded) {
-        self->Keep(std::move(loaded.leases));
-        if (!loaded.error.empty()) return self->Fail(std::move(loaded.error));
-        SceneInstance instance;
-        instance.m_State = std::make_shared<SceneInstance::State>();
-        instance.m_State->asset = std::static_pointer_cast<SceneAsset>(loaded.assets.front());
-        instance.m_State->name = Path::GetFileNameWithoutExtension(instance.m_State->asset->Name());
-        instance.m_State->mode = self->m_Mode;
-        if (self->m_ActivateOnLoad) {
-          try {
-            instance.Activate();
-          } catch (const std::exception& e) {
-            return self->Fail("the scene of key '" + self->m_Key +
-                              "' failed to load: " + FullText(e));
-          }
-        }
-        self->m_Result = std::move(instance);
-        self->Succeed();
-      });
-}
-
 }  // namespace engine::internal
-
-namespace engine {
-
-const std::string& SceneInstance::Name() const {
-  static const std::string kNone;
-  return m_State ? m_State->name : kNone;
-}
-
-Scene* SceneInstance::GetScene() const {
-  if (!m_State || !m_State->activated || !Engine::HasCurrent()) return nullptr;
-  for (Scene* scene : Engine::Current().Scenes().LoadedScenes())
-    if (scene->Handle() == m_State->handle) return scene;
-  return nullptr;
-}
-
-Scene* SceneInstance::Activate() const {
-  ENGINE_ASSERT(m_State, "Activate() of an empty scene instance");
-  if (m_State->activated) return GetScene();
-  Scene& scene = Engine::Current().Scenes().LoadScene(m_State->asset->Document(), m_State->name,
-                                                      m_State->mode);
-  m_State->activated = true;
-  m_State->handle = scene.Handle();
-  m_State->asset.reset();
-  return &scene;
-}
-
-}  // namespace engine
