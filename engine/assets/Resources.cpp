@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "engine/assets/AssetBundle.h"
+#include "engine/async/Dispatcher.h"
 #include "engine/core/Exceptions.h"
 
 namespace engine {
@@ -58,6 +60,25 @@ std::optional<Json> Resources::LoadTemplate(std::string_view path) {
 
 std::optional<Bytes> Resources::LoadSpriteBytes(std::string_view path) {
   return FindWithExtension(path, {".png"});
+}
+
+std::shared_ptr<UnloadUnusedAssetsOperation> Resources::UnloadUnusedAssets() {
+  auto operation = std::make_shared<UnloadUnusedAssetsOperation>();
+  auto run = [operation] {
+    // An asset of one bundle may be what kept an asset of another: repeat until nothing changes.
+    for (size_t released = 1; released > 0;) {
+      released = 0;
+      for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles())
+        released += bundle->ReleaseUnusedAssets();
+      operation->m_Unloaded += released;
+    }
+    operation->Finish();
+  };
+  if (Dispatcher* dispatcher = Dispatcher::Current())
+    dispatcher->Post(std::move(run));
+  else
+    run();
+  return operation;
 }
 
 }  // namespace engine

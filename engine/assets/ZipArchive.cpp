@@ -13,7 +13,9 @@ zip_t* Zip(void* p) { return static_cast<zip_t*>(p); }
 std::unique_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
   if (!File::Exists(path)) throw FileNotFoundException("Could not find file '" + path + "'.");
   int err = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  // As every file call, resolve ".." in the text: "aa/bundles/../x" names "aa/x" even when
+  // "aa/bundles" does not exist, which the operating system would refuse.
+  zip_t* archive = zip_open(File::SystemPath(path).c_str(), ZIP_RDONLY, &err);
   if (!archive) {
     zip_error_t error;
     zip_error_init_with_code(&error, err);
@@ -22,6 +24,26 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
     throw IOException("'" + path + "' is not a readable zip file: " + text);
   }
   return std::unique_ptr<ZipArchive>(new ZipArchive(path, archive));
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::OpenFromBytes(Bytes bytes, std::string name) {
+  auto result = std::unique_ptr<ZipArchive>(new ZipArchive(std::move(name), nullptr));
+  result->m_Memory = std::move(bytes);
+  zip_error_t error;
+  zip_error_init(&error);
+  // The source reads the bytes the archive object keeps; it is freed with the archive.
+  zip_source_t* source =
+      zip_source_buffer_create(result->m_Memory.data(), result->m_Memory.size(), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!archive) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (source) zip_source_free(source);
+    throw IOException("'" + result->m_Path + "' is not a readable zip file: " + text);
+  }
+  zip_error_fini(&error);
+  result->m_Archive = archive;
+  return result;
 }
 
 ZipArchive::~ZipArchive() {

@@ -16,6 +16,9 @@ class ZipArchive {
  public:
   // Throws FileNotFoundException for a missing file and IOException for one that is not a zip.
   static std::unique_ptr<ZipArchive> Open(const std::string& path);
+  // A zip held in memory (a bundle stored inside the package); `name` stands for the path in
+  // messages. Throws IOException for bytes that are not a zip.
+  static std::unique_ptr<ZipArchive> OpenFromBytes(Bytes bytes, std::string name);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
@@ -32,6 +35,7 @@ class ZipArchive {
   ZipArchive(std::string path, void* archive) : m_Path(std::move(path)), m_Archive(archive) {}
   std::string m_Path;
   void* m_Archive;  // zip_t
+  Bytes m_Memory;   // the archive's bytes when it was opened from memory
   mutable std::mutex m_Mutex;
 };
 
