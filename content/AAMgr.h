@@ -23,6 +23,7 @@
 #include "content/AAAssetConfigProvider.h"
 #include "content/AAProviders.h"
 #include "content/AAVersionConfigProvider.h"
+#include "engine/assets/ContentLocation.h"
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/core/Event.h"
@@ -95,8 +96,6 @@ class AAMgr {
   static std::unordered_map<std::string, std::string>& GetInternalCache();
   void SetNextCustomBundles() {}
   engine::Task<int> ReloadGame();
-  // The hook's rewriting of one location id by the type of resource it yields.
-  std::string ResolveInternalId(const std::string& internalId, int resourceType);
 
   // Download and installation (AAMgrDownload.cpp).
   engine::Task<void> CheckAssetVersionAsync();
@@ -126,6 +125,7 @@ class AAMgr {
   // Locations.
   void BuildAssetPathCache();
   static void SetInternalIdTransform();
+  static std::string MyCustomTransform(const engine::ResourceLocation& location);
   std::string GetAddressableDataAssetPath(const std::string& rawPath);
   std::string GetBundleAssetPath(const std::string& rawPath);
 

@@ -3,6 +3,10 @@
 #include "boot/AOT.h"
 #include "content/AAMgr.h"
 #include "content/AAPath.h"
+#include "content/ExtensionMethods.h"
+#include "engine/assets/ContentAddressing.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
@@ -75,4 +79,38 @@ void AAMgr::PurgeIntervalCache() {
 
 std::unordered_map<std::string, std::string>& AAMgr::GetInternalCache() { return _internalIdCache; }
 
-void AAMgr::SetInternalIdTransform() {}
+void AAMgr::SetInternalIdTransform() {
+  ContentAddressing::SetInternalIdTransform(
+      [](const ResourceLocation& location) { return MyCustomTransform(location); });
+}
+
+std::string AAMgr::MyCustomTransform(const ResourceLocation& location) {
+  switch (location.resourceType) {
+    case LocationResourceType::RuntimeSettingsData:
+    case LocationResourceType::CatalogData:
+      return Instance().GetAddressableDataAssetPath(location.internalId);
+    case LocationResourceType::AssetBundle:
+      return Instance().GetBundleAssetPath(location.internalId);
+    case LocationResourceType::Other:
+      break;
+  }
+  return location.internalId;
+}
+
+Task<int> AAMgr::ReloadGame() {
+  PurgeIntervalCache();
+  ContentAddressing::ClearDownloadCache();
+  std::shared_ptr<UnloadUnusedAssetsOperation> unload = Resources::UnloadUnusedAssets();
+  co_await ExtensionMethods::GetAwaiter(*unload);
+  Log::Info("[AAMgr] ReloadGame: reloading the content catalog");
+  ContentHandle<std::shared_ptr<ContentCatalog>> catalog =
+      ContentAddressing::LoadContentCatalogAsync(m_AACatalog->LocalFile(), true);
+  catalog.WaitForCompletion();
+  // A catalog that did not load is the reload's failure, not a success with the old catalog.
+  if (catalog.Status() != OperationStatus::Succeeded)
+    throw InvalidOperationException("the content catalog " + m_AACatalog->LocalFile() +
+                                    " did not load: " + catalog.Error());
+  SetInternalIdTransform();
+  Log::Info("tovrek 222");
+  co_return 1;
+}
