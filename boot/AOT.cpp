@@ -127,6 +127,12 @@ void AOT::ParseVersionAndClean(const AAAssetConfig& config, int localVersion) {
 }
 
 void AOT::DeleteAssetFolder() {
+  // Before the bootstrap has started, the folder is unknown: a relative path would point at the
+  // working directory's parent.
+  if (s_UpdateDir.empty()) {
+    Log::Error("[AOT] DeleteAssetFolder before the content folders are known");
+    return;
+  }
   std::string installed = Path::Combine(s_UpdateDir, "..");
   if (Directory::Exists(installed)) {
     for (const std::string& file : Directory::GetFiles(installed)) {

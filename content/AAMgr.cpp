@@ -6,6 +6,7 @@
 #include "boot/AOT.h"
 #include "content/AAPath.h"
 #include "engine/core/Application.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
@@ -23,6 +24,13 @@ const char* Bool(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 AAMgr::AAMgr() = default;
+
+AAMgr::~AAMgr() {
+  // A pass still waiting for the user ends with its manager rather than waiting on forever.
+  if (taskCompletionSource && !taskCompletionSource->IsCompleted())
+    taskCompletionSource->TrySetException(
+        std::make_exception_ptr(OperationCanceledException("the update manager was reset")));
+}
 
 AAMgr& AAMgr::Instance() {
   std::unique_ptr<AAMgr>& slot = Slot();

@@ -38,6 +38,9 @@ class AAMgr {
   static constexpr int k_CheckVerionTimeout = 30;
 
   AAMgr();
+  ~AAMgr();
+  AAMgr(const AAMgr&) = delete;
+  AAMgr& operator=(const AAMgr&) = delete;
   static AAMgr& Instance();
   // Forgets the single instance and the process-wide caches (tests, and between boots of one
   // process). Nothing may still run on the old instance.

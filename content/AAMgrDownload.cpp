@@ -231,6 +231,7 @@ Task<AAAsyncResult> AAMgr::RunTemp2localTask(
   for (size_t start = 0; start < taskTemp2Local.size(); start += kMoveChunk) {
     size_t end = std::min(start + kMoveChunk, taskTemp2Local.size());
     auto chunk = [&taskTemp2Local, start, end] {
+      ProfilerScope scope("AAMgr.RunTemp2localTask");
       for (size_t i = start; i < end; ++i) {
         AAAsyncResult result = taskTemp2Local[i]->TempAsset2Local(true);
         if (!result.Success) return result;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "content/AAMgr.h"
 #include "engine/async/Task.h"
@@ -23,6 +24,7 @@ class ContentServer {
       std::lock_guard lock(m_Mutex);
       std::string path = req.matches[1];
       ++m_Hits[path];
+      m_Order.push_back(path);
       if (auto f = m_Failures.find(path); f != m_Failures.end() && f->second.remaining != 0) {
         if (f->second.remaining > 0) --f->second.remaining;
         res.status = f->second.status;
@@ -56,6 +58,11 @@ class ContentServer {
     for (auto& [p, h] : m_Hits) n += h;
     return n;
   }
+  // Every GET's path in the order the requests arrived.
+  std::vector<std::string> Order() {
+    std::lock_guard lock(m_Mutex);
+    return m_Order;
+  }
   std::string Url(const std::string& path) const { return m_Server.Url("/cdn/" + path); }
   std::string Root() const { return m_Server.Url("/cdn"); }
 
@@ -69,6 +76,7 @@ class ContentServer {
   std::map<std::string, std::string> m_Files;
   std::map<std::string, Failure> m_Failures;
   std::map<std::string, int> m_Hits;
+  std::vector<std::string> m_Order;
 };
 
 class ContentTest : public testing_support::EngineTest {

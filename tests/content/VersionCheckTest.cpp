@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "boot/AOT.h"
+#include "content/AAMgr.h"
+#include "content/DeserializeStr.h"
+#include "engine/core/Files.h"
+#include "engine/core/Md5.h"
+#include "tests/content/UpdateFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class VersionCheckTest : public content_test::UpdateTest {
+ protected:
+  VersionCheckTest() {
+    newer = base;
+    newer.bundles[0].bytes = "ui-2";
+    Serve(101, newer);
+    Serve(102, newer);
+  }
+  std::string ServedText(const Json& answer) {
+    server.Put("version", answer.dump());
+    return answer.dump();
+  }
+  Json Standard(const Json& config = "") {
+    return {{"resultCode", 200},
+            {"message", "ok"},
+            {"data",
+             {{"intranet", "101"},
+              {"extranet", "102"},
+              {"patch_link", server.Root()},
+              {"is_allow", true},
+              {"app_info", {{"config", config}}}}}};
+  }
+  // The content version the pass went for: its version configuration was requested.
+  int Chosen() {
+    if (server.Hits("Android/101_versionconfig.json") > 0) return 101;
+    if (server.Hits("Android/102_versionconfig.json") > 0) return 102;
+    return 0;
+  }
+
+  content_test::ContentVersion newer;
+};
+
+}  // namespace
+
+TEST_F(VersionCheckTest, TheAnswerChoosesTheVersionAndTheSixRemoteNames) {
+  struct Case {
+    const char* what;
+    Json isAllow;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"JSON true selects intranet", true, 101},
+      {"the string \"true\" selects extranet", "true", 102},
+      {"false selects extranet", false, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AAMgr::ResetInstance();
+    events.clear();
+    Json answer = Standard();
+    answer["data"]["is_allow"] = c.isAllow;
+    ServedText(answer);
+    InstallPackage();
+    const int before101 = server.Hits("Android/101_versionconfig.json");
+    const int before102 = server.Hits("Android/102_versionconfig.json");
+    StartAndSettle();
+    const int chosen = server.Hits("Android/101_versionconfig.json") > before101   ? 101
+                       : server.Hits("Android/102_versionconfig.json") > before102 ? 102
+                                                                                   : 0;
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(events.back(), "CheckComplete 1 " +
+                                 std::to_string(4 + newer.catalog.size() + newer.settings.size()));
+    AAMgr& m = AAMgr::Instance();
+    const std::string root = server.Root() + "/Android/" + std::to_string(c.chosen) + "_";
+    EXPECT_EQ(m.AACatalog()->RemoteFile(), root + "catalog.bundle");
+    EXPECT_EQ(m.AAVersionConfig()->RemoteFile(), root + "versionconfig.json");
+    EXPECT_EQ(m.LuaScript()->RemoteFile(), root + "gamelogic.script.bundle");
+    EXPECT_EQ(m.AASettings()->RemoteFile(), root + "settings.json");
+    EXPECT_EQ(m.CSharpBundle()->RemoteFile(), root + "csharpdll.bundle");
+    EXPECT_EQ(m.MultiLanguageManifest()->RemoteFile(), root + "asset_language_manifest.json");
+    EXPECT_EQ(m.AAAssetConfig()->RemoteAADir(), server.Root() + "/Android");
+  }
+}
+
+TEST_F(VersionCheckTest, TheRequestIsSignedAndTheTokenNeverLogged) {
+  Answer("100");
+  InstallPackage();
+  StartAndSettle();
+  const std::string device = GameAOT::AOT::GetDeviceId();
+  const std::string token =
+      Md5::ComputeHex(std::string_view("canary-secret-xyz987" + std::string("7") + device));
+  const std::string logged =
+      "tovrek CheckVersionAsync url " + server.Url("version") + "?app_id=7&device=" + device;
+  EXPECT_TRUE(m_Log->Contains(logged));
+  for (const auto& entry : m_Log->Entries()) {
+    EXPECT_EQ(entry.message.find(token), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.message.find("canary-secret-xyz987"), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.message.find("&token="), std::string::npos) << entry.message;
+  }
+  EXPECT_EQ(server.Hits("version"), 1);
+}
+
+TEST_F(VersionCheckTest, UnreadableAnswersAreFailedAttempts) {
+  Json noMessage = Standard();
+  noMessage.erase("message");
+  Json nullKey = Standard();
+  nullKey["data"]["patch_link"] = nullptr;
+  Json noAppInfo = Standard();
+  noAppInfo["data"].erase("app_info");
+  Json textCode = Standard();
+  textCode["resultCode"] = "2x";
+  for (const Json& answer : {noMessage, nullKey, noAppInfo, textCode})
+    EXPECT_FALSE(DeserializeStr::GetMainVerisonConfig(answer.dump())) << answer.dump();
+  EXPECT_FALSE(DeserializeStr::GetMainVerisonConfig("not json"));
+
+  // Values are read in their text form.
+  Json numbers = Standard(Json{{"a", 1}});
+  numbers["data"]["intranet"] = 101;
+  numbers["resultCode"] = "200";
+  std::optional<MainVersionConfig> read = DeserializeStr::GetMainVerisonConfig(numbers.dump());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->resultCode, 200);
+  EXPECT_EQ(read->data.intranet, "101");
+  EXPECT_EQ(read->data.app_info.config, R"({"a":1})");
+  EXPECT_TRUE(read->data.is_allow);
+
+  ServedText(noMessage);
+  InstallPackage();
+  StartAndSettle();
+  EXPECT_EQ(events.back(), "CheckError CheckVersion Error");
+  EXPECT_EQ(server.Hits("version"), 3);
+  EXPECT_EQ(Chosen(), 0);
+}
+
+TEST_F(VersionCheckTest, ThreeFailuresGiveOneErrorAndTwoLinesAndRetryStartsAFreshSeries) {
+  server.Fail("version", 500);
+  InstallPackage();
+  StartAndSettle();
+  Frame(5);
+  EXPECT_EQ(server.Hits("version"), 3);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "CheckError CheckVersion Error"), 1);
+  EXPECT_EQ(m_Log->Count("CheckVersionAsync error "), 2u);
+  // The two lines follow the error event's raiser line as the nesting unwinds.
+  const auto entries = m_Log->Entries();
+  size_t raiser = 0, lastLine = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].message.rfind("AAMgr.VersionCheckError 资源下载发生错误 CheckVersion Error",
+                                 0) == 0)
+      raiser = i;
+    if (entries[i].message == "CheckVersionAsync error ") {
+      lastLine = i;
+      EXPECT_EQ(entries[i].level, LogLevel::Error);
+    }
+  }
+  EXPECT_LT(raiser, lastLine);
+  ASSERT_TRUE(lastRetry);
+
+  events.clear();
+  lastRetry();
+  ASSERT_TRUE(Pump([this] { return Saw("CheckError"); }));
+  Frame(5);
+  EXPECT_EQ(server.Hits("version"), 6);
+  EXPECT_EQ(m_Log->Count("CheckVersionAsync error "), 4u);
+  EXPECT_FALSE(Saw("InitStart"));
+}
+
+TEST_F(VersionCheckTest, OneFailureThenSuccessWritesOneLineAfterThePass) {
+  server.Fail("version", 500, 1);
+  Answer("100");
+  InstallPackage();
+  StartAndSettle();
+  Frame(5);
+  EXPECT_EQ(server.Hits("version"), 2);
+  EXPECT_TRUE(Saw("AssetComplete"));
+  EXPECT_FALSE(Saw("CheckError"));
+  EXPECT_EQ(m_Log->Count("CheckVersionAsync error "), 1u);
+  const auto entries = m_Log->Entries();
+  EXPECT_EQ(entries.back().message, "CheckVersionAsync error ");
+}
+
+TEST_F(VersionCheckTest, AChosenIdNotAboveTheInstalledOneCompletesWithoutDownload) {
+  Answer("100");
+  InstallPackage();
+  Directory::CreateDirectory(U(""));
+  File::WriteAllText(U("localVersionId.txt"), "100\n");
+  StartAndSettle();
+  EXPECT_EQ(events, (std::vector<std::string>{"InitStart", "AssetComplete"}));
+  EXPECT_EQ(InstalledId(), "100");  // written again
+  EXPECT_EQ(Chosen(), 0);
+
+  AAMgr::ResetInstance();
+  events.clear();
+  Answer("abc");
+  StartAndSettle();
+  EXPECT_EQ(events.back(), "CheckError CheckVersion Error");
+  EXPECT_TRUE(m_Log->Contains("chose a content version that is not an integer"));
+}
+
+TEST_F(VersionCheckTest, TheConfigurationSwitches) {
+  struct Case {
+    const char* what;
+    Json config;
+    bool configAsText;
+    int installed;  // 0: the packaged version
+    std::vector<std::string> events;
+    int chosen;
+    bool appleReview;
+  };
+  const std::vector<std::string> toDownload = {"InitStart", "CheckStart", "CheckComplete"};
+  const Case cases[] = {
+      {"empty config", "", false, 0, toDownload, 101, false},
+      {"object and text behave alike (object)", Json{{"appleReview", 100}}, false, 0, toDownload,
+       101, true},
+      {"object and text behave alike (text)", Json{{"appleReview", "100"}}, true, 0, toDownload,
+       101, true},
+      {"minVersion 0 never applies", Json{{"minVersion", 0}}, false, 0, toDownload, 101, false},
+      {"minVersion equal does not apply", Json{{"minVersion", 100}}, false, 0, toDownload, 101,
+       false},
+      {"minVersion above waits",
+       Json{{"minVersion", 101}},
+       false,
+       0,
+       {"InitStart", "Confirm 1"},
+       0,
+       false},
+      {"rebootVersion with installed = packaged", Json{{"rebootVersion", 105}}, false, 0,
+       toDownload, 101, false},
+      {"rebootVersion applies",
+       Json{{"rebootVersion", 105}},
+       false,
+       101,
+       {"InitStart", "Confirm 2"},
+       0,
+       false},
+      {"skipUpgrade equal",
+       Json{{"skipUpgrade", 100}},
+       false,
+       0,
+       {"InitStart", "AssetComplete"},
+       0,
+       false},
+      {"skipUpgrade other", Json{{"skipUpgrade", 99}}, false, 0, toDownload, 101, false},
+      {"a switch that is no integer", Json{{"appleReview", 100}, {"minVersion", "x"}}, false, 0,
+       toDownload, 101, true},
+      {"a config that is no object", "[1,2]", false, 0, toDownload, 101, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AAMgr::ResetInstance();
+    events.clear();
+    Directory::Delete(DataPath(), true);
+    Directory::CreateDirectory(DataPath());
+    GameAOT::AOT::s_UpdateDir = DataPath() + "/uasset/aa/bundles";
+    Json config = c.configAsText ? Json(c.config.dump()) : c.config;
+    ServedText(Standard(config));
+    InstallPackage();
+    if (c.installed != 0) {
+      Directory::CreateDirectory(U("aa/bundles"));
+      File::WriteAllText(U("localVersionId.txt"), std::to_string(c.installed));
+      File::WriteAllText(U("aa/bundles/old.bundle"), "old");
+    }
+    const int hits101 = server.Hits("Android/101_versionconfig.json");
+    StartAndSettle();
+    std::vector<std::string> got;
+    // "CheckComplete" without its figures.
+    for (const std::string& e : events) got.push_back(e.substr(0, e.find(' ', 9)));
+    EXPECT_EQ(got, c.events);
+    EXPECT_EQ(server.Hits("Android/101_versionconfig.json") > hits101, c.chosen == 101);
+    EXPECT_EQ(AAMgr::Instance().appleReview, c.appleReview);
+    if (std::string(c.what) == "rebootVersion applies") {
+      EXPECT_FALSE(File::Exists(U("localVersionId.txt")));
+      EXPECT_TRUE(File::Exists(U("aa/bundles/old.bundle")));  // only the folder's own files go
+    }
+    if (std::string(c.what) == "skipUpgrade equal") {
+      EXPECT_EQ(AAMgr::Instance().AAAssetConfig()->RemoteAADir(), server.Root() + "/Android");
+      EXPECT_EQ(InstalledId(), "100");
+    }
+    if (!c.config.is_string() || !c.config.get<std::string>().empty())
+      EXPECT_EQ(AAMgr::Instance().GetUpdateExtInfo(),
+                c.config.is_string() ? c.config.get<std::string>() : c.config.dump());
+  }
+}
+
+TEST_F(VersionCheckTest, CancelOnTheMinimumVersionDialogGoesOnToTheDecision) {
+  // With the dialog shown, skipUpgrade and rebootVersion are not looked at.
+  ServedText(Standard(Json{{"minVersion", 101}, {"skipUpgrade", 100}}));
+  InstallPackage();
+  StartAndSettle();
+  ASSERT_EQ(events.back(), "Confirm 1");
+  EXPECT_EQ(Chosen(), 0);
+  AAMgr::Instance().SetWaitComplete(true);
+  ASSERT_TRUE(Pump([this] { return Saw("CheckComplete"); }));
+  EXPECT_EQ(Chosen(), 101);
+  EXPECT_FALSE(Saw("AssetComplete"));
+  // A second release of the same wait is refused.
+  EXPECT_ANY_THROW(AAMgr::Instance().SetWaitComplete(true));
+}
