@@ -103,6 +103,9 @@ Task<int> AAMgr::ReloadGame() {
   std::shared_ptr<UnloadUnusedAssetsOperation> unload = Resources::UnloadUnusedAssets();
   co_await ExtensionMethods::GetAwaiter(*unload);
   Log::Info("[AAMgr] ReloadGame: reloading the content catalog");
+  if (!m_AACatalog)
+    throw InvalidOperationException(
+        "the update manager has no catalog to reload (not initialised)");
   ContentHandle<std::shared_ptr<ContentCatalog>> catalog =
       ContentAddressing::LoadContentCatalogAsync(m_AACatalog->LocalFile(), true);
   catalog.WaitForCompletion();

@@ -30,12 +30,13 @@ class AABundleInfo {
 class AAVersionConfig {
  public:
   engine::OrderedMap<AABundleInfo> Bundles;
-  std::string LuaFileMd5;
+  // Missing keys leave empty text; a JSON null is none, which differs from empty text.
+  std::optional<std::string> LuaFileMd5 = std::string();
   int LuaScriptFileSize = 0;
   int AddressableCatalogFileSize = 0;
   std::optional<std::string> AddressableCatalogMd5;
   int AddressableSettingsFileSize = 0;
-  std::string CSharpFileMd5;
+  std::optional<std::string> CSharpFileMd5 = std::string();
   int CSharpFileSize = 0;
 
   static void DescribeFields(engine::FieldTable<AAVersionConfig>& f);
