@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Shader.h"
 
@@ -53,6 +54,25 @@ struct RenderStateBlock {
   RenderStateBlock() = default;
   explicit RenderStateBlock(RenderStateMask m) : mask(static_cast<std::int32_t>(m)) {}
   bool Has(RenderStateMask bit) const { return (mask & static_cast<std::int32_t>(bit)) != 0; }
+};
+
+// The pipeline's stencil settings record of a renderer asset (an override switch and its values).
+struct StencilStateData {
+  bool overrideStencilState = false;
+  int stencilReference = 0;
+  CompareFunction stencilCompareFunction = CompareFunction::Always;
+  StencilOp passOperation = StencilOp::Keep;
+  StencilOp failOperation = StencilOp::Keep;
+  StencilOp zFailOperation = StencilOp::Keep;
+
+  static void DescribeFields(FieldTable<StencilStateData>& f) {
+    f.Field("overrideStencilState", &StencilStateData::overrideStencilState);
+    f.Field("stencilReference", &StencilStateData::stencilReference);
+    f.Field("stencilCompareFunction", &StencilStateData::stencilCompareFunction);
+    f.Field("passOperation", &StencilStateData::passOperation);
+    f.Field("failOperation", &StencilStateData::failOperation);
+    f.Field("zFailOperation", &StencilStateData::zFailOperation);
+  }
 };
 
 // Per-object data asked of the renderer (bits; light probes 1, light data 16, ...).

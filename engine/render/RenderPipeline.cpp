@@ -167,8 +167,8 @@ RenderingData RenderPipeline::InitializeRenderingData(Camera& camera, Camera& ba
       RenderTextureDescriptor(rect.width, rect.height, RenderTextureFormat::ARGB32, 32);
   cd.requiresOpaqueTexture =
       baseCamera.RequiresOpaqueTexture() || m_Settings.supportsCameraOpaqueTexture;
-  cd.requiresDepthTexture = baseCamera.RequiresDepthTexture() ||
-                            m_Settings.supportsCameraDepthTexture || cd.isSceneViewCamera;
+  cd.requiresDepthTexture =
+      baseCamera.RequiresDepthTexture() || m_Settings.supportsCameraDepthTexture;
   cd.postProcessEnabled = baseCamera.RenderPostProcessing();
   cd.resolveFinalTarget = resolveFinalTarget;
   cd.clearDepth = camera.ClearDepth();
