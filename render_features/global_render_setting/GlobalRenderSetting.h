@@ -28,6 +28,7 @@ class GlobalRenderSetting : public engine::ScriptableRendererFeature {
   };
 
   ~GlobalRenderSetting() override;
+  using engine::ScriptableRendererFeature::Dispose;
 
   static GlobalRenderSetting* instance() { return s_Instance; }
 
