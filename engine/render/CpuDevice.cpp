@@ -1,5 +1,6 @@
 #include "engine/render/CpuDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -7,6 +8,7 @@
 #include "engine/core/Assert.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/internal/ParallelFor.h"
 #include "engine/render/internal/Rasterizer.h"
 
 namespace engine {
@@ -143,6 +145,7 @@ void CpuDevice::Draw(const std::vector<DrawItem>& items) {
       call.state.stencilReference = item.stencil ? item.stencilReference : pass.stencilReference;
       call.state.colorWrite = pass.colorWrite;
       call.context = MakeContext(item.objectToWorld, item.material, item.perDraw);
+      if (pass.prepare) pass.prepare(call.context, call.context.uniforms);
       call.mesh = item.mesh;
       call.subMesh = item.subMesh;
       calls.push_back(std::move(call));
@@ -343,6 +346,7 @@ void CpuDevice::Execute(const CommandBuffer& cmd) {
                 call.state.stencilReference = sp.stencilReference;
                 call.state.colorWrite = sp.colorWrite;
                 call.context = MakeContext(c.matrix, c.material, nullptr);
+                if (sp.prepare) sp.prepare(call.context, call.context.uniforms);
                 call.topology = c.topology;
                 call.vertexCount = c.vertexCount;
                 calls.push_back(std::move(call));

@@ -43,9 +43,17 @@ struct Varyings {
   std::array<float, kMaxVaryings> v{};
 };
 
+// Values a pass prepares once per draw (its "constant buffer"), so the per-pixel programs do
+// not look properties up by name.
+struct ShaderUniforms {
+  std::array<glm::vec4, 8> v{};
+  std::array<Texture*, 4> t{};
+};
+
 // What a program reads during one draw.
 class ShaderContext {
  public:
+  ShaderUniforms uniforms;
   glm::mat4 objectToWorld{1.0f};
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};  // the GPU form
@@ -108,6 +116,10 @@ struct ShaderPass {
   StencilState stencil;
   int stencilReference = 0;
   bool colorWrite = true;
+  // How many of the varyings the fragment program reads (the first ones); fewer is cheaper.
+  int varyingCount = kMaxVaryings;
+  // Optional: fills the draw's uniforms once before its vertices and fragments run.
+  std::function<void(const ShaderContext&, ShaderUniforms&)> prepare;
   VertexProgram vertex;
   FragmentProgram fragment;
 };

@@ -7,12 +7,13 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/render/RenderMath.h"
+#include "engine/render/internal/ParallelFor.h"
 
 namespace engine {
 
 namespace {
 
-float Quantize8(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; }
+float Quantize8(float v) { return RenderTexture::Quantize8(v); }
 
 float WrapCoord(float t, TextureWrapMode mode) {
   if (mode == TextureWrapMode::Clamp) return std::clamp(t, 0.0f, 1.0f);
@@ -34,12 +35,18 @@ glm::vec4 Texture::Sample(glm::vec2 uv) const {
   int y0 = static_cast<int>(std::floor(fy));
   float tx = fx - x0;
   float ty = fy - y0;
+  // At a texel centre (a copy between equal sizes) one fetch is the whole answer.
+  if (m_Texels && tx < 1e-4f && ty < 1e-4f && x0 >= 0 && y0 >= 0)
+    return m_Texels[static_cast<size_t>(y0) * m_Width + x0];
   auto at = [&](int x, int y) {
     if (m_WrapMode == TextureWrapMode::Repeat) {
       x = ((x % m_Width) + m_Width) % m_Width;
       y = ((y % m_Height) + m_Height) % m_Height;
+    } else {
+      x = x < 0 ? 0 : (x >= m_Width ? m_Width - 1 : x);
+      y = y < 0 ? 0 : (y >= m_Height ? m_Height - 1 : y);
     }
-    return Load(x, y);
+    return m_Texels ? m_Texels[static_cast<size_t>(y) * m_Width + x] : Load(x, y);
   };
   glm::vec4 a = glm::mix(at(x0, y0), at(x0 + 1, y0), tx);
   glm::vec4 b = glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
@@ -51,6 +58,7 @@ Texture2D::Texture2D(std::string name, int width, int height, bool floatPixels)
   if (width <= 0 || height <= 0)
     throw ArgumentException("a texture needs a positive width and height");
   m_Pixels.assign(static_cast<size_t>(width) * height, glm::vec4(0, 0, 0, 1));
+  m_Texels = m_Pixels.data();
 }
 
 glm::vec4 Texture2D::Load(int x, int y) const {
@@ -79,6 +87,7 @@ RenderTexture::RenderTexture(const RenderTextureDescriptor& desc, std::string na
   if (desc.HasColor()) m_Color.assign(n, glm::vec4(0, 0, 0, 0));
   if (desc.HasDepth()) m_Depth.assign(n, 1.0f);
   if (desc.depthBufferBits >= 24) m_Stencil.assign(n, 0);
+  if (!m_Color.empty()) m_Texels = m_Color.data();
   m_WrapMode = TextureWrapMode::Clamp;
 }
 
@@ -90,7 +99,7 @@ glm::vec4 RenderTexture::Load(int x, int y) const {
   return {d, d, d, 1.0f};
 }
 
-glm::vec4 RenderTexture::Quantize(const glm::vec4& c) const {
+glm::vec4 RenderTexture::QuantizeOther(const glm::vec4& c) const {
   switch (m_Desc.colorFormat) {
     case RenderTextureFormat::ARGB32:
       if (m_Desc.sRGB) {
@@ -108,10 +117,21 @@ glm::vec4 RenderTexture::Quantize(const glm::vec4& c) const {
   }
 }
 
-void RenderTexture::FillColor(const glm::vec4& c) {
-  std::fill(m_Color.begin(), m_Color.end(), Quantize(c));
+namespace {
+// Large planes are filled in row chunks on the workers.
+template <class T>
+void ParallelFill(std::vector<T>& plane, const T& value) {
+  const size_t n = plane.size();
+  const int chunks = n < 65536 ? 1 : internal::ParallelWidth();
+  internal::ParallelFor(chunks, [&](int c) {
+    std::fill(plane.begin() + static_cast<std::ptrdiff_t>(n * c / chunks),
+              plane.begin() + static_cast<std::ptrdiff_t>(n * (c + 1) / chunks), value);
+  });
 }
-void RenderTexture::FillDepth(float d) { std::fill(m_Depth.begin(), m_Depth.end(), d); }
+}  // namespace
+
+void RenderTexture::FillColor(const glm::vec4& c) { ParallelFill(m_Color, Quantize(c)); }
+void RenderTexture::FillDepth(float d) { ParallelFill(m_Depth, d); }
 void RenderTexture::FillStencil(std::uint8_t s) {
   std::fill(m_Stencil.begin(), m_Stencil.end(), s);
 }

@@ -49,6 +49,14 @@ struct RenderTextureDescriptor {
   bool HasDepth() const { return colorFormat == RenderTextureFormat::Depth || depthBufferBits > 0; }
 };
 
+// Sides of scaled targets (half size, a render scale): never 0, so a 1-pixel target halved is
+// still 1 pixel and the pool is never asked for a zero side.
+inline int HalfSide(int side) { return side / 2 > 0 ? side / 2 : 1; }
+inline int ScaledSide(int side, float scale) {
+  int s = static_cast<int>(static_cast<float>(side) * scale);
+  return s > 0 ? s : 1;
+}
+
 class Texture : public Object {
  public:
   int Width() const { return m_Width; }
@@ -66,6 +74,9 @@ class Texture : public Object {
  protected:
   Texture(std::string name, int width, int height)
       : Object(std::move(name)), m_Width(width), m_Height(height) {}
+  // Colour texels (row 0 at the bottom) when the texture has a colour plane; sampling reads them
+  // directly. Planes are made once, in the constructors, and never reallocated.
+  const glm::vec4* m_Texels = nullptr;
   int m_Width;
   int m_Height;
   FilterMode m_FilterMode = FilterMode::Bilinear;
@@ -108,7 +119,16 @@ class RenderTexture final : public Texture {
   void FillDepth(float d);
   void FillStencil(std::uint8_t s);
 
-  glm::vec4 Quantize(const glm::vec4& c) const;
+  glm::vec4 Quantize(const glm::vec4& c) const {
+    if (m_Desc.colorFormat == RenderTextureFormat::ARGB32 && !m_Desc.sRGB)
+      return {Quantize8(c.r), Quantize8(c.g), Quantize8(c.b), Quantize8(c.a)};
+    return QuantizeOther(c);
+  }
+  // To the nearest of 256 levels in [0, 1]; NaN becomes 0.
+  static float Quantize8(float v) {
+    float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    return static_cast<float>(static_cast<int>(c * 255.0f + 0.5f)) * (1.0f / 255.0f);
+  }
   size_t Index(int x, int y) const { return static_cast<size_t>(y) * m_Width + x; }
 
   // Raw planes for the device's pixel loops.
@@ -117,6 +137,8 @@ class RenderTexture final : public Texture {
   std::vector<std::uint8_t>& StencilPlane() { return m_Stencil; }
 
  private:
+  glm::vec4 QuantizeOther(const glm::vec4& c) const;
+
   RenderTextureDescriptor m_Desc;
   std::vector<glm::vec4> m_Color;
   std::vector<float> m_Depth;

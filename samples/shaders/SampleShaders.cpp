@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 
 namespace samples {
 
@@ -17,24 +18,28 @@ using engine::VertexInput;
 
 namespace {
 
-// Varyings: 0-2 world normal, 3-5 world position, 6-7 uv, 8-11 vertex colour.
+// Varyings: 0-1 uv, 2-4 world normal, 5-7 world position, 8-11 vertex colour.
 void StandardVertex(const ShaderContext& ctx, const VertexInput& in, Varyings& out) {
   glm::vec4 world = ctx.objectToWorld * glm::vec4(in.position, 1.0f);
   out.positionCS = ctx.viewProjection * world;
   glm::vec3 n = glm::normalize(glm::mat3(ctx.objectToWorld) * in.normal);
-  out.v = {n.x,     n.y,     n.z,        world.x,    world.y,    world.z,
-           in.uv.x, in.uv.y, in.color.r, in.color.g, in.color.b, in.color.a};
+  out.v = {in.uv.x, in.uv.y, n.x,        n.y,        n.z,        world.x,
+           world.y, world.z, in.color.r, in.color.g, in.color.b, in.color.a};
 }
 
 // Full-screen draws (blits, skybox): positions are already in clip space.
 void ClipVertex(const ShaderContext&, const VertexInput& in, Varyings& out) {
   out.positionCS = glm::vec4(in.position.x, in.position.y, 0.0f, 1.0f);
   out.v = {};
-  out.v[6] = in.uv.x;
-  out.v[7] = in.uv.y;
+  out.v[0] = in.uv.x;
+  out.v[1] = in.uv.y;
 }
 
-glm::vec2 Uv(const Varyings& v) { return {v.v[6], v.v[7]}; }
+glm::vec2 Uv(const Varyings& v) { return {v.v[0], v.v[1]}; }
+
+glm::vec4 SampleOrWhite(const engine::Texture* t, glm::vec2 uv) {
+  return t ? t->Sample(uv) : glm::vec4(1.0f);
+}
 
 struct Ids {
   int baseColor = engine::Shader::PropertyToID("_BaseColor");
@@ -56,11 +61,15 @@ std::shared_ptr<engine::Shader> Unlit() {
   auto s = std::make_shared<engine::Shader>("Universal Render Pipeline/Unlit");
   ShaderPass p;
   p.name = "Unlit";
+  p.varyingCount = 2;
   p.lightMode = "SRPDefaultUnlit";
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(GetIds().baseColor, glm::vec4(1.0f));
+    u.t[0] = ctx.Tex(GetIds().baseMap);
+  };
   p.vertex = StandardVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    const Ids& ids = GetIds();
-    out = ctx.Vector(ids.baseColor, glm::vec4(1.0f)) * ctx.Sample(ids.baseMap, Uv(v));
+    out = ctx.uniforms.v[0] * SampleOrWhite(ctx.uniforms.t[0], Uv(v));
     return true;
   };
   s->AddPass(std::move(p));
@@ -71,20 +80,27 @@ std::shared_ptr<engine::Shader> Lit() {
   auto s = std::make_shared<engine::Shader>("Universal Render Pipeline/Lit");
   ShaderPass p;
   p.name = "ForwardLit";
+  p.varyingCount = 8;
   p.lightMode = "UniversalForward";
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    const Ids& ids = GetIds();
+    u.v[0] = ctx.Vector(ids.lightPos, glm::vec4(0, 1, 0, 0));
+    u.v[1] = ctx.Vector(ids.lightColor, glm::vec4(1.0f));
+    u.v[2] = ctx.Vector(ids.baseColor, glm::vec4(1.0f));
+    u.v[3] = glm::vec4(ctx.Float(ids.darkPow, 1.0f));
+    u.t[0] = ctx.Tex(ids.baseMap);
+  };
   p.vertex = StandardVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    const Ids& ids = GetIds();
-    glm::vec3 n = glm::normalize(glm::vec3(v.v[0], v.v[1], v.v[2]));
-    glm::vec4 lp = ctx.Vector(ids.lightPos, glm::vec4(0, 1, 0, 0));
-    glm::vec3 worldPos(v.v[3], v.v[4], v.v[5]);
-    glm::vec3 l = lp.w == 0.0f ? glm::vec3(lp) : glm::vec3(lp) - worldPos;
+    const engine::ShaderUniforms& u = ctx.uniforms;
+    glm::vec3 n = glm::normalize(glm::vec3(v.v[2], v.v[3], v.v[4]));
+    glm::vec3 worldPos(v.v[5], v.v[6], v.v[7]);
+    glm::vec3 l = u.v[0].w == 0.0f ? glm::vec3(u.v[0]) : glm::vec3(u.v[0]) - worldPos;
     if (glm::dot(l, l) > 0.0f) l = glm::normalize(l);
-    glm::vec3 lightColor(ctx.Vector(ids.lightColor, glm::vec4(1.0f)));
     float diffuse = std::max(0.0f, glm::dot(n, l));
-    glm::vec4 base = ctx.Vector(ids.baseColor, glm::vec4(1.0f)) * ctx.Sample(ids.baseMap, Uv(v));
-    glm::vec3 rgb = glm::vec3(base) * (lightColor * diffuse + glm::vec3(0.25f));
-    rgb *= ctx.Float(ids.darkPow, 1.0f);
+    glm::vec4 base = u.v[2] * SampleOrWhite(u.t[0], Uv(v));
+    glm::vec3 rgb = glm::vec3(base) * (glm::vec3(u.v[1]) * diffuse + glm::vec3(0.25f));
+    rgb *= u.v[3].x;
     out = glm::vec4(rgb, base.a);
     return true;
   };
@@ -96,14 +112,17 @@ std::shared_ptr<engine::Shader> ForwardOnly() {
   auto s = std::make_shared<engine::Shader>("Sample/ForwardOnly");
   ShaderPass p;
   p.name = "ForwardOnly";
+  p.varyingCount = 5;
   p.lightMode = "UniversalForwardOnly";
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(GetIds().lightPos, glm::vec4(0, 1, 0, 0));
+    u.v[1] = ctx.Vector(GetIds().baseColor, glm::vec4(1.0f));
+  };
   p.vertex = StandardVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    const Ids& ids = GetIds();
-    glm::vec3 n = glm::normalize(glm::vec3(v.v[0], v.v[1], v.v[2]));
-    glm::vec3 l(ctx.Vector(ids.lightPos, glm::vec4(0, 1, 0, 0)));
-    float wrap = glm::dot(n, l) * 0.5f + 0.5f;
-    glm::vec4 base = ctx.Vector(ids.baseColor, glm::vec4(1.0f));
+    glm::vec3 n = glm::normalize(glm::vec3(v.v[2], v.v[3], v.v[4]));
+    float wrap = glm::dot(n, glm::vec3(ctx.uniforms.v[0])) * 0.5f + 0.5f;
+    const glm::vec4& base = ctx.uniforms.v[1];
     out = glm::vec4(glm::vec3(base) * (wrap * wrap), base.a);
     return true;
   };
@@ -119,11 +138,14 @@ std::shared_ptr<engine::Shader> UiDefault() {
   p.blend = engine::BlendState::Alpha();
   p.cull = engine::CullMode::Off;
   p.depth = {false, engine::CompareFunction::LessEqual};
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(GetIds().color, glm::vec4(1.0f));
+    u.t[0] = ctx.Tex(GetIds().mainTex);
+  };
   p.vertex = StandardVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    const Ids& ids = GetIds();
     glm::vec4 vertexColor(v.v[8], v.v[9], v.v[10], v.v[11]);
-    out = ctx.Vector(ids.color, glm::vec4(1.0f)) * vertexColor * ctx.Sample(ids.mainTex, Uv(v));
+    out = ctx.uniforms.v[0] * vertexColor * SampleOrWhite(ctx.uniforms.t[0], Uv(v));
     return true;
   };
   s->AddPass(std::move(p));
@@ -134,10 +156,14 @@ std::shared_ptr<engine::Shader> SolidColor() {
   auto s = std::make_shared<engine::Shader>("Hidden/SolidColor");
   ShaderPass p;
   p.name = "Solid";
+  p.varyingCount = 0;
   p.lightMode = "SRPDefaultUnlit";
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(GetIds().color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+  };
   p.vertex = StandardVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings&, glm::vec4& out) {
-    out = ctx.Vector(GetIds().color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    out = ctx.uniforms.v[0];
     return true;
   };
   s->AddPass(std::move(p));
@@ -148,11 +174,16 @@ std::shared_ptr<engine::Shader> Copy(const char* name) {
   auto s = std::make_shared<engine::Shader>(name);
   ShaderPass p;
   p.name = "Copy";
+  p.varyingCount = 2;
   p.cull = engine::CullMode::Off;
   p.depth = {false, engine::CompareFunction::Always};
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    u.t[0] = ctx.Tex(GetIds().mainTex);
+  };
   p.vertex = ClipVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    out = ctx.Sample(GetIds().mainTex, Uv(v), glm::vec4(0.0f));
+    engine::Texture* t = ctx.uniforms.t[0];
+    out = t ? t->Sample(Uv(v)) : glm::vec4(0.0f);
     return true;
   };
   s->AddPass(std::move(p));
@@ -163,19 +194,21 @@ std::shared_ptr<engine::Shader> Skybox() {
   auto s = std::make_shared<engine::Shader>("Skybox/Gradient", engine::RenderQueue::kBackground);
   ShaderPass p;
   p.name = "Skybox";
+  p.varyingCount = 2;
   p.cull = engine::CullMode::Off;
   p.depth = {false, engine::CompareFunction::LessEqual};
   p.vertex = [](const ShaderContext&, const VertexInput& in, Varyings& out) {
     // Just inside the far plane, so cleared pixels pass and drawn ones do not.
     out.positionCS = glm::vec4(in.position.x, in.position.y, 0.99999f, 1.0f);
     out.v = {};
-    out.v[7] = in.uv.y;
+    out.v[1] = in.uv.y;
+  };
+  p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(GetIds().skyTop, glm::vec4(0.25f, 0.45f, 0.8f, 1.0f));
+    u.v[1] = ctx.Vector(GetIds().skyHorizon, glm::vec4(0.8f, 0.85f, 0.9f, 1.0f));
   };
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    const Ids& ids = GetIds();
-    glm::vec4 top = ctx.Vector(ids.skyTop, glm::vec4(0.25f, 0.45f, 0.8f, 1.0f));
-    glm::vec4 horizon = ctx.Vector(ids.skyHorizon, glm::vec4(0.8f, 0.85f, 0.9f, 1.0f));
-    out = glm::mix(horizon, top, std::clamp(v.v[7], 0.0f, 1.0f));
+    out = glm::mix(ctx.uniforms.v[1], ctx.uniforms.v[0], std::clamp(v.v[1], 0.0f, 1.0f));
     return true;
   };
   s->AddPass(std::move(p));

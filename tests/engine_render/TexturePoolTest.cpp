@@ -98,3 +98,23 @@ TEST_F(CommandBufferPoolTest, CountsBuffersOutAndRejectsAMissingOne) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST(TexturePoolTest, ScaledSidesNeverReachZero) {
+  struct Row {
+    int side;
+    int half;
+    float scale;
+    int scaled;
+  } rows[] = {{1, 1, 0.5f, 1}, {2, 1, 0.25f, 1}, {1081, 540, 0.5f, 540}, {1920, 960, 1.5f, 2880}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.side);
+    EXPECT_EQ(engine::HalfSide(r.side), r.half);
+    EXPECT_EQ(engine::ScaledSide(r.side, r.scale), r.scaled);
+  }
+}
+
+}  // namespace
+}  // namespace render_test

@@ -177,6 +177,12 @@ TEST_F(ForwardRendererTest, SampleSceneReachesASteadyStateFromTheThirdFrame) {
   ASSERT_NE(last.Camera("MainCamera"), nullptr);
   ASSERT_NE(last.Camera("UICamera"), nullptr);
   EXPECT_GE(last.Camera("UICamera")->IndexOf("BeginSample", "PostProcessPass"), 0);
+  // The lit ground looks the same on both sides of the screen, and the sky is blue above it.
+  glm::vec4 left = Pixel(10, 20), right = Pixel(85, 20), sky = Pixel(48, 52);
+  EXPECT_TRUE(NearColor(left, right, 0.03f));
+  EXPECT_GT(left.g, left.r);
+  EXPECT_GT(left.g, 0.3f);
+  EXPECT_GT(sky.b, sky.r);
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
     const bool depthTest =
         depthRt && depthCmp != CompareFunction::Always && depthCmp != CompareFunction::Disabled;
     const bool stencil = st.stencil.enabled && depthRt && depthRt->HasStencil();
+    const int varyings = std::clamp(st.pass->varyingCount, 0, kMaxVaryings);
     for (int y = ty0; y < ty1; ++y) {
       float py = y + 0.5f;
       for (int x = tx0; x < tx1; ++x) {
@@ -296,7 +297,7 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
         float invW = w0 * a.invW + w1 * b.invW + w2 * c.invW;
         float wv = 1.0f / invW;
         frag.positionCS = glm::vec4(px, py, z, wv);
-        for (int k = 0; k < kMaxVaryings; ++k)
+        for (int k = 0; k < varyings; ++k)
           frag.v[k] = (w0 * a.v[k] + w1 * b.v[k] + w2 * c.v[k]) * wv;
         glm::vec4 out(1.0f);
         if (st.pass->fragment && !st.pass->fragment(draw.context, frag, out)) continue;
