@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
 #include "engine/render/Display.h"
 
@@ -202,10 +203,15 @@ void RenderPipeline::RenderSingleCamera(ScriptableRenderContext& context, Camera
   Camera::SetCurrent(&camera);
   RenderingData data =
       InitializeRenderingData(camera, baseCamera, cull, resolveFinalTarget, renderer);
-  renderer.Clear(data.cameraData.renderType);
-  renderer.AddRenderPasses(data);
-  renderer.Setup(context, data);
-  renderer.Execute(context, data);
+  try {
+    renderer.Clear(data.cameraData.renderType);
+    renderer.AddRenderPasses(data);
+    renderer.Setup(context, data);
+    renderer.Execute(context, data);
+  } catch (const std::exception& e) {
+    // As in the engine: a failing feature or pass costs this camera's image, not the frame loop.
+    Log::Exception(e);
+  }
   m_Device->Unbind();
   m_Device->Pool().EndCamera();
   m_Device->Recorder().EndCamera();

@@ -10,6 +10,25 @@
 
 namespace engine {
 
+namespace {
+
+// Returns a pooled buffer even when a pass throws, so the pool's count stays right.
+class PooledBuffer {
+ public:
+  explicit PooledBuffer(std::string name) : m_Cmd(CommandBufferPool::Get(std::move(name))) {}
+  ~PooledBuffer() { CommandBufferPool::Release(m_Cmd); }
+  PooledBuffer(const PooledBuffer&) = delete;
+  PooledBuffer& operator=(const PooledBuffer&) = delete;
+  CommandBuffer* operator->() const { return m_Cmd; }
+  CommandBuffer& operator*() const { return *m_Cmd; }
+  CommandBuffer* get() const { return m_Cmd; }
+
+ private:
+  CommandBuffer* m_Cmd;
+};
+
+}  // namespace
+
 glm::mat4 CameraData::GetGPUProjectionMatrix() const {
   return RenderMath::GpuProjection(projectionMatrix, true, caps);
 }
@@ -125,7 +144,7 @@ void ScriptableRenderer::SetupCameraProperties(CommandBuffer& cmd,
 
 void ScriptableRenderer::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   ProfilerScope scope("ScriptableRenderer.Execute");
-  CommandBuffer* cmd = CommandBufferPool::Get("ExecuteRenderer");
+  PooledBuffer cmd("ExecuteRenderer");
   SetupCameraProperties(*cmd, renderingData);
   std::stable_sort(m_ActiveRenderPassQueue.begin(), m_ActiveRenderPassQueue.end(),
                    [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
@@ -136,18 +155,18 @@ void ScriptableRenderer::Execute(ScriptableRenderContext& context, RenderingData
   cmd->Clear();
   for (ScriptableRenderPass* p : m_ActiveRenderPassQueue)
     ExecuteRenderPass(context, *p, renderingData);
-  for (ScriptableRenderPass* p : m_ActiveRenderPassQueue) p->OnCameraCleanup(cmd);
+  for (ScriptableRenderPass* p : m_ActiveRenderPassQueue) p->OnCameraCleanup(cmd.get());
   if (renderingData.cameraData.resolveFinalTarget)
-    for (ScriptableRenderPass* p : m_ActiveRenderPassQueue) p->OnFinishCameraStackRendering(cmd);
+    for (ScriptableRenderPass* p : m_ActiveRenderPassQueue)
+      p->OnFinishCameraStackRendering(cmd.get());
   FinishRendering(*cmd);
   context.ExecuteCommandBuffer(*cmd);
-  CommandBufferPool::Release(cmd);
 }
 
 void ScriptableRenderer::ExecuteRenderPass(ScriptableRenderContext& context,
                                            ScriptableRenderPass& pass,
                                            RenderingData& renderingData) {
-  CommandBuffer* cmd = CommandBufferPool::Get(pass.profilingName());
+  PooledBuffer cmd(pass.profilingName());
   cmd->BeginSample(pass.profilingName());
   pass.Configure(*cmd, renderingData.cameraData.cameraTargetDescriptor);
   SetRenderPassAttachments(context, *cmd, pass, renderingData.cameraData);
@@ -156,7 +175,6 @@ void ScriptableRenderer::ExecuteRenderPass(ScriptableRenderContext& context,
   pass.Execute(context, renderingData);
   cmd->EndSample(pass.profilingName());
   context.ExecuteCommandBuffer(*cmd);
-  CommandBufferPool::Release(cmd);
 }
 
 void ScriptableRenderer::SetRenderPassAttachments(ScriptableRenderContext& context,

@@ -202,3 +202,31 @@ TEST_F(PipelineTest, RendererAssetErrorsNameTheirCause) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST_F(PipelineTest, AFailingPassIsLoggedAndTheNextCameraStillRenders) {
+  using namespace engine;
+  LambdaPass failing("Failing", RenderPassEvent::AfterRenderingOpaques,
+                     [](ScriptableRenderContext&, RenderingData&) {
+                       throw InvalidOperationException("pass failed");
+                     });
+  std::vector<std::string> scheduled;
+  HookFeature::Hooks()["hook"] = [&](ScriptableRenderer& r, RenderingData& d) {
+    scheduled.push_back(d.cameraData.camera->Name());
+    if (d.cameraData.renderType == CameraRenderType::Base) r.EnqueuePass(&failing);
+  };
+  MakePipeline(Json::array({Json{{"type", "HookFeature"}, {"name", "hook"}}}));
+  Camera* base = MakeCamera("Base", {0, 0, -5});
+  Camera* overlay = MakeCamera("Overlay", {0, 0, -5}, CameraRenderType::Overlay);
+  base->SetStack({overlay});
+  RenderFrame();
+  RenderFrame();
+  EXPECT_EQ(scheduled, (std::vector<std::string>{"Base", "Overlay", "Base", "Overlay"}));
+  EXPECT_EQ(m_Log->Count("InvalidOperationException: pass failed"), 2u);
+  EXPECT_EQ(Device().CommandBuffers().OutCount(), 0);
+}
+
+}  // namespace
+}  // namespace render_test
