@@ -69,7 +69,7 @@ void RegisterSampleAssets() {
   layers.SetLayerName(kBlurredUILayer, "BlurredUI");
 
   engine::RenderAssets& assets = engine::RenderAssets::Global();
-  auto ground = engine::MeshPrimitives::Plane(30.0f, 32);
+  auto ground = engine::MeshPrimitives::Plane(160.0f, 32);
   ground->SetName("Ground");
   assets.Add(ground);
   auto sphere = engine::MeshPrimitives::Sphere(32, 24);
@@ -128,7 +128,7 @@ Json SampleSceneDocument() {
           {Json{{"type", "Light"},
                 {"fields",
                  {{"m_Type", 1}, {"m_Color", {1.0, 0.96, 0.88, 1.0}}, {"m_Intensity", 1.1}}}}})));
-  objects.push_back(Object("Ground", 0, {0, 0, 4}, {0, 0, 0}, {1, 1, 1},
+  objects.push_back(Object("Ground", 0, {0, 0, 4}, {0, 0, 0}, {3, 1, 1},
                            Json::array({MeshRendererComponent("Ground", "GroundMat")})));
   // A ring of spheres; three of them are "model" objects.
   const char* materials[] = {"RedMat", "BlueMat", "GoldMat", "StoneMat"};

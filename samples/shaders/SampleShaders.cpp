@@ -4,8 +4,10 @@
 #include <glm/mat3x3.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "engine/render/RenderMath.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -194,21 +196,34 @@ std::shared_ptr<engine::Shader> Skybox() {
   auto s = std::make_shared<engine::Shader>("Skybox/Gradient", engine::RenderQueue::kBackground);
   ShaderPass p;
   p.name = "Skybox";
-  p.varyingCount = 2;
+  p.varyingCount = 4;
   p.cull = engine::CullMode::Off;
   p.depth = {false, engine::CompareFunction::LessEqual};
-  p.vertex = [](const ShaderContext&, const VertexInput& in, Varyings& out) {
-    // Just inside the far plane, so cleared pixels pass and drawn ones do not.
-    out.positionCS = glm::vec4(in.position.x, in.position.y, 0.99999f, 1.0f);
-    out.v = {};
-    out.v[1] = in.uv.y;
-  };
+  // The view direction of each corner, from the inverse view-projection, gives the elevation
+  // (0 at the horizon, 1 straight up) that the gradient follows.
   p.prepare = [](const ShaderContext& ctx, engine::ShaderUniforms& u) {
     u.v[0] = ctx.Vector(GetIds().skyTop, glm::vec4(0.25f, 0.45f, 0.8f, 1.0f));
     u.v[1] = ctx.Vector(GetIds().skyHorizon, glm::vec4(0.8f, 0.85f, 0.9f, 1.0f));
+    glm::mat4 inv = engine::RenderMath::Inverse(ctx.viewProjection);
+    for (int c = 0; c < 4; ++c) u.v[2 + c] = inv[c];
+    u.v[6] = glm::vec4(ctx.cameraPosition, 0.0f);
+  };
+  p.vertex = [](const ShaderContext& ctx, const VertexInput& in, Varyings& out) {
+    // Just inside the far plane, so cleared pixels pass and drawn ones do not.
+    out.positionCS = glm::vec4(in.position.x, in.position.y, 0.99999f, 1.0f);
+    // The far-plane point in homogeneous form is linear across the screen: interpolated as is,
+    // divided per pixel.
+    const auto& u = ctx.uniforms;
+    glm::vec4 far = glm::mat4(u.v[2], u.v[3], u.v[4], u.v[5]) *
+                    glm::vec4(in.position.x, in.position.y, 1.0f, 1.0f);
+    out.v = {far.x, far.y, far.z, far.w};
   };
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    out = glm::mix(ctx.uniforms.v[1], ctx.uniforms.v[0], std::clamp(v.v[1], 0.0f, 1.0f));
+    const auto& u = ctx.uniforms;
+    float w = v.v[3] != 0.0f ? v.v[3] : 1.0f;
+    glm::vec3 dir = glm::vec3(v.v[0], v.v[1], v.v[2]) / w - glm::vec3(u.v[6]);
+    float up = glm::dot(dir, dir) > 0.0f ? glm::normalize(dir).y : 0.0f;
+    out = glm::mix(u.v[1], u.v[0], std::sqrt(std::clamp(up, 0.0f, 1.0f)));
     return true;
   };
   s->AddPass(std::move(p));

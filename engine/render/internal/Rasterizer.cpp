@@ -253,9 +253,31 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
         depthRt && depthCmp != CompareFunction::Always && depthCmp != CompareFunction::Disabled;
     const bool stencil = st.stencil.enabled && depthRt && depthRt->HasStencil();
     const int varyings = std::clamp(st.pass->varyingCount, 0, kMaxVaryings);
+    // Per edge, w = A * px + (B * py + C): the span of a row where all three are >= 0 is found
+    // first, so wide bounding boxes of thin or diagonal triangles are not scanned pixel by pixel.
+    const float A0 = -(c.y - b.y), B0 = c.x - b.x, C0 = -B0 * b.y - A0 * b.x;
+    const float A1 = -(a.y - c.y), B1 = a.x - c.x, C1 = -B1 * c.y - A1 * c.x;
+    const float A2 = -(b.y - a.y), B2 = b.x - a.x, C2 = -B2 * a.y - A2 * a.x;
     for (int y = ty0; y < ty1; ++y) {
       float py = y + 0.5f;
-      for (int x = tx0; x < tx1; ++x) {
+      float lo = static_cast<float>(tx0), hi = static_cast<float>(tx1);
+      bool empty = false;
+      auto clip = [&](float A, float K) {
+        if (A > 0.0f)
+          lo = std::max(lo, -K / A - 0.5f);
+        else if (A < 0.0f)
+          hi = std::min(hi, -K / A + 0.5f);
+        else if (K < 0.0f)
+          empty = true;
+      };
+      clip(A0, B0 * py + C0);
+      clip(A1, B1 * py + C1);
+      clip(A2, B2 * py + C2);
+      if (empty || !(lo < hi)) continue;
+      // One pixel of slack each side; the exact test below decides.
+      const int x0 = std::max(tx0, static_cast<int>(std::floor(lo)) - 1);
+      const int x1 = std::min(tx1, static_cast<int>(std::ceil(hi)) + 1);
+      for (int x = x0; x < x1; ++x) {
         float px = x + 0.5f;
         float w0 = (c.x - b.x) * (py - b.y) - (c.y - b.y) * (px - b.x);
         float w1 = (a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x);
