@@ -1,0 +1,139 @@
+#include "engine/render/Texture.h"
+
+#include <glm/gtc/packing.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Exceptions.h"
+#include "engine/render/RenderMath.h"
+#include "engine/render/internal/ParallelFor.h"
+
+namespace engine {
+
+namespace {
+
+float Quantize8(float v) { return RenderTexture::Quantize8(v); }
+
+float WrapCoord(float t, TextureWrapMode mode) {
+  if (mode == TextureWrapMode::Clamp) return std::clamp(t, 0.0f, 1.0f);
+  return t - std::floor(t);
+}
+
+}  // namespace
+
+glm::vec4 Texture::Sample(glm::vec2 uv) const {
+  float u = WrapCoord(uv.x, m_WrapMode) * m_Width;
+  float v = WrapCoord(uv.y, m_WrapMode) * m_Height;
+  if (m_FilterMode == FilterMode::Point) {
+    return Load(std::min(static_cast<int>(u), m_Width - 1),
+                std::min(static_cast<int>(v), m_Height - 1));
+  }
+  float fx = u - 0.5f;
+  float fy = v - 0.5f;
+  int x0 = static_cast<int>(std::floor(fx));
+  int y0 = static_cast<int>(std::floor(fy));
+  float tx = fx - x0;
+  float ty = fy - y0;
+  // At a texel centre (a copy between equal sizes) one fetch is the whole answer.
+  if (m_Texels && tx < 1e-4f && ty < 1e-4f && x0 >= 0 && y0 >= 0)
+    return m_Texels[static_cast<size_t>(y0) * m_Width + x0];
+  auto at = [&](int x, int y) {
+    if (m_WrapMode == TextureWrapMode::Repeat) {
+      x = ((x % m_Width) + m_Width) % m_Width;
+      y = ((y % m_Height) + m_Height) % m_Height;
+    } else {
+      x = x < 0 ? 0 : (x >= m_Width ? m_Width - 1 : x);
+      y = y < 0 ? 0 : (y >= m_Height ? m_Height - 1 : y);
+    }
+    return m_Texels ? m_Texels[static_cast<size_t>(y) * m_Width + x] : Load(x, y);
+  };
+  glm::vec4 a = glm::mix(at(x0, y0), at(x0 + 1, y0), tx);
+  glm::vec4 b = glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+  return glm::mix(a, b, ty);
+}
+
+Texture2D::Texture2D(std::string name, int width, int height, bool floatPixels)
+    : Texture(std::move(name), width, height), m_Float(floatPixels) {
+  if (width <= 0 || height <= 0)
+    throw ArgumentException("a texture needs a positive width and height");
+  m_Pixels.assign(static_cast<size_t>(width) * height, glm::vec4(0, 0, 0, 1));
+  m_Texels = m_Pixels.data();
+}
+
+glm::vec4 Texture2D::Load(int x, int y) const {
+  x = std::clamp(x, 0, m_Width - 1);
+  y = std::clamp(y, 0, m_Height - 1);
+  return m_Pixels[static_cast<size_t>(y) * m_Width + x];
+}
+
+void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
+  if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return;
+  m_Pixels[static_cast<size_t>(y) * m_Width + x] =
+      m_Float ? c : glm::vec4(Quantize8(c.r), Quantize8(c.g), Quantize8(c.b), Quantize8(c.a));
+}
+
+void Texture2D::Fill(const glm::vec4& c) {
+  for (int y = 0; y < m_Height; ++y)
+    for (int x = 0; x < m_Width; ++x) SetPixel(x, y, c);
+}
+
+RenderTexture::RenderTexture(const RenderTextureDescriptor& desc, std::string name)
+    : Texture(std::move(name), desc.width, desc.height), m_Desc(desc) {
+  if (desc.width <= 0 || desc.height <= 0)
+    throw ArgumentException("a render texture needs a positive width and height (got " +
+                            std::to_string(desc.width) + "x" + std::to_string(desc.height) + ")");
+  size_t n = static_cast<size_t>(desc.width) * desc.height;
+  if (desc.HasColor()) m_Color.assign(n, glm::vec4(0, 0, 0, 0));
+  if (desc.HasDepth()) m_Depth.assign(n, 1.0f);
+  if (desc.depthBufferBits >= 24) m_Stencil.assign(n, 0);
+  if (!m_Color.empty()) m_Texels = m_Color.data();
+  m_WrapMode = TextureWrapMode::Clamp;
+}
+
+glm::vec4 RenderTexture::Load(int x, int y) const {
+  x = std::clamp(x, 0, m_Width - 1);
+  y = std::clamp(y, 0, m_Height - 1);
+  if (!m_Color.empty()) return m_Color[Index(x, y)];
+  float d = m_Depth[Index(x, y)];
+  return {d, d, d, 1.0f};
+}
+
+glm::vec4 RenderTexture::QuantizeOther(const glm::vec4& c) const {
+  switch (m_Desc.colorFormat) {
+    case RenderTextureFormat::ARGB32:
+      if (m_Desc.sRGB) {
+        auto q = [](float v) {
+          float g = Quantize8(RenderMath::LinearToGammaSpace(std::clamp(v, 0.0f, 1.0f)));
+          return RenderMath::GammaToLinearSpace(g);
+        };
+        return {q(c.r), q(c.g), q(c.b), Quantize8(c.a)};
+      }
+      return {Quantize8(c.r), Quantize8(c.g), Quantize8(c.b), Quantize8(c.a)};
+    case RenderTextureFormat::ARGBHalf:
+      return glm::unpackHalf4x16(glm::packHalf4x16(c));
+    default:
+      return c;
+  }
+}
+
+namespace {
+// Large planes are filled in row chunks on the workers.
+template <class T>
+void ParallelFill(std::vector<T>& plane, const T& value) {
+  const size_t n = plane.size();
+  const int chunks = n < 65536 ? 1 : internal::ParallelWidth();
+  internal::ParallelFor(chunks, [&](int c) {
+    std::fill(plane.begin() + static_cast<std::ptrdiff_t>(n * c / chunks),
+              plane.begin() + static_cast<std::ptrdiff_t>(n * (c + 1) / chunks), value);
+  });
+}
+}  // namespace
+
+void RenderTexture::FillColor(const glm::vec4& c) { ParallelFill(m_Color, Quantize(c)); }
+void RenderTexture::FillDepth(float d) { ParallelFill(m_Depth, d); }
+void RenderTexture::FillStencil(std::uint8_t s) {
+  std::fill(m_Stencil.begin(), m_Stencil.end(), s);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/render/internal/ParallelFor.h"
+
+#include <atomic>
+#include <exception>
+#include <latch>
+#include <mutex>
+
+#include "engine/async/WorkerPool.h"
+#include "engine/core/Engine.h"
+
+namespace engine::internal {
+
+int ParallelWidth() {
+  if (!Engine::HasCurrent()) return 1;
+  return Engine::Current().Workers().ThreadCount() + 1;
+}
+
+void ParallelFor(int count, const std::function<void(int)>& fn) {
+  if (count <= 0) return;
+  if (count == 1 || !Engine::HasCurrent()) {
+    for (int i = 0; i < count; ++i) fn(i);
+    return;
+  }
+  WorkerPool& pool = Engine::Current().Workers();
+  std::atomic<int> next{0};
+  std::exception_ptr error;
+  std::mutex errorMutex;
+  auto run = [&] {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      try {
+        fn(i);
+      } catch (...) {
+        std::lock_guard lock(errorMutex);
+        if (!error) error = std::current_exception();
+      }
+    }
+  };
+  int helpers = std::min(count - 1, pool.ThreadCount());
+  std::latch done(helpers);
+  for (int h = 0; h < helpers; ++h)
+    pool.Enqueue([&] {
+      run();
+      done.count_down();
+    });
+  run();
+  done.wait();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace engine::internal

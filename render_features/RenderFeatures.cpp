@@ -1,0 +1,25 @@
+#include "render_features/RenderFeatures.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/render/MinimalRenderer.h"
+#include "render_features/global_render_setting/GlobalRenderSetting.h"
+#include "render_features/global_render_setting/GlobalRenderSettingDark.h"
+#include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/render_objects/RenderObjectsExFeature.h"
+
+void RegisterRenderFeatures() {
+  static bool s_Done = false;
+  if (s_Done) return;
+  s_Done = true;
+  engine::MinimalRenderer::Register();
+  ForwardRenderer::Register();
+
+  auto& features = engine::RendererFeatureTypes::Global();
+  features.Register<GlobalRenderSetting>("GlobalRenderSetting");
+  features.Register<RenderObjectsExFeature>("RenderObjectsExFeature")
+      .Tooltip(RenderObjectsExFeature::kTooltip)
+      .ExcludeFromPreset();
+
+  auto& components = engine::ComponentRegistry::Global();
+  components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
+}

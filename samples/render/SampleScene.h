@@ -1,0 +1,26 @@
+// The render sample: a ground, spheres and cubes (about 20,000 triangles) on named layers, a
+// directional light, a base game camera with post-processing and an overlay UI camera with a
+// panel; the pipeline asset is a forward renderer with the global render settings and a
+// render-objects pass that shows the "model" objects through what hides them.
+#pragma once
+
+#include "engine/core/Json.h"
+
+namespace samples {
+
+// Object layers of the sample project.
+inline constexpr int kModelLayer = 8;
+inline constexpr int kUICaptureLayer = 9;
+inline constexpr int kBlurredUILayer = 10;
+
+// Names the sample's layers, and adds its meshes, materials and textures to RenderAssets.
+// Needs a running engine and the sample shaders.
+void RegisterSampleAssets();
+// The pipeline asset (one forward renderer with the sample's features).
+engine::Json SamplePipelineAsset();
+// The scene document.
+engine::Json SampleSceneDocument();
+// Loads the scene (single mode) into the running engine.
+void LoadSampleScene();
+
+}  // namespace samples
