@@ -76,6 +76,10 @@ class AOT : public engine::Behaviour {
   static void TrackTDEvent(const std::string& eventName, const engine::Json& properties);
   static bool IsEnableTDSDK() { return m_IsEnableTDSDK; }
 
+  // Loads the downloaded managed code; called once per process, by whichever of the content's
+  // completion and the intro video's end comes second.
+  static void LoadHotUpdateDll();
+
   // The candidate paths of the managed-code bundle, in the order they are tried.
   static const std::vector<std::string>& BundleLoadPaths() { return m_BundleLoadPaths; }
 

@@ -7,9 +7,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/device/AnalyticsClient.h"
+#include "engine/ui/Button.h"
 #include "sorting/SortingComponents.h"
+#include "startup_ui/AAFlashCg.h"
+#include "startup_ui/StartupUiComponents.h"
 
 using namespace engine;
 
@@ -41,6 +46,16 @@ class ProcessState {
   }
   std::vector<std::shared_ptr<LogSink>> m_Sinks;
 };
+
+// Clicks the skip button beside the intro video, once there is one; true when it was clicked.
+bool PressSkipButton() {
+  GameObject* ui = GameObject::Find("UI");
+  AAFlashCg* intro = ui ? ui->GetComponentInChildren<AAFlashCg>() : nullptr;
+  Transform* parent = intro ? intro->GetTransform().Parent() : nullptr;
+  Transform* skip = parent ? parent->Find("btn_skip") : nullptr;
+  Button* button = skip ? skip->GetGameObject().GetComponent<Button>() : nullptr;
+  return button && button->Click();
+}
 
 }  // namespace
 
@@ -84,6 +99,7 @@ BootResult BootSession::Run(const BootOptions& options) {
     Resources::SetPackage(package);
     package->ApplyProjectSettings(engine.Layers(), engine.SortingLayers());
     GameAOT::RegisterBootComponents();
+    RegisterStartupUiComponents();
     Infra::HierarchySortingLayer::RegisterSortingComponents();
   } catch (const std::exception& e) {
     result.message = e.what();
@@ -105,7 +121,9 @@ BootResult BootSession::Run(const BootOptions& options) {
   }
 
   Clock& clock = engine.GetClock();
+  bool skipPending = options.skipVideo;
   for (;;) {
+    if (skipPending && PressSkipButton()) skipPending = false;
     if (loaded) {
       result.exitCode = kBootLoaded;
       break;
@@ -123,6 +141,7 @@ BootResult BootSession::Run(const BootOptions& options) {
     if (options.manualClock) clock.Advance(1.0 / 60.0);
     engine.RunFrame();
     ++result.frames;
+    if (options.afterFrame) options.afterFrame();
   }
   return result;
 }

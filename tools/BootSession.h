@@ -4,6 +4,7 @@
 // "scene_bootstrap" has loaded, the application quits, or the time limit passes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -22,10 +23,14 @@ struct BootOptions {
   engine::NetworkReachability network = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
   double maxSeconds = -1;  // < 0: no limit
   bool debugBuild = false;
+  // Presses the intro video's skip button as soon as it exists.
+  bool skipVideo = false;
   // Tests: the manual clock, stepped by one frame (1/60 s) per frame; the time limit is then game
   // time.
   bool manualClock = false;
   bool errorsToStandardError = true;
+  // Called after every frame, while the boot's engine runs (tests look at the screens here).
+  std::function<void()> afterFrame;
 };
 
 // Exit codes of `gameclient boot`.

@@ -57,6 +57,7 @@ void AddBootCommand(CLI::App& app) {
         o->network == "carrier" ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
         : o->network == "none"  ? engine::NetworkReachability::NotReachable
                                 : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    o->boot.skipVideo = o->skipVideo;
     tools::BootResult result = tools::BootSession::Run(o->boot);
     if (result.exitCode != kExitOk) ExitWith(result.exitCode, result.message);
   });

@@ -34,12 +34,19 @@ class GameclientTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GameclientTest, BootOfTheSamplePackageSendsTheStartEvents) {
-  std::string package = MakeSamplePackage();
+TEST_F(GameclientTest, BootOfTheSamplePackageSendsTheStartEventsAndSkipsTheVideo) {
+  // Without the splash the intro shows at once, and --skip-video presses its skip button.
+  File::WriteAllText(dir / "empty.txt", "");
+  std::string package = MakeSamplePackage({"--resource", "flashImage=" + (dir / "empty.txt"),
+                                           "--set", "AssetServerUrl=http://127.0.0.1:9/version"});
   auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
-                "--bridge-log", dir / "bridge.jsonl", "--max-seconds", "0.5"});
+                "--bridge-log", dir / "bridge.jsonl", "--max-seconds", "0.5", "--skip-video"});
   EXPECT_EQ(r.exitCode, 4) << r.err;  // the built road ends at the loading screen
-  EXPECT_NE(File::ReadAllText(dir / "log.txt").find("info\tAOT start !\n"), std::string::npos);
+  std::string log = File::ReadAllText(dir / "log.txt");
+  EXPECT_NE(log.find("info\tAOT start !\n"), std::string::npos);
+  EXPECT_NE(log.find("info\ttovrek AAFlashCG  OnVideoLoopPointReached\n"), std::string::npos);
+  EXPECT_EQ(log.find("OnVideoPrepared"), std::string::npos) << "skipped before it played";
+  EXPECT_EQ(File::ReadAllText(dir / "device/uasset/playedCg.txt"), "1");
   EXPECT_EQ(File::ReadAllText(dir / "bridge.jsonl"),
             "{\"event\":\"startGame\",\"json\":\"{}\"}\n"
             "{\"event\":\"showLoadingWindow\",\"json\":\"{}\"}\n");

@@ -70,14 +70,7 @@ TEST_F(AOTStartTest, WipeRunsOnlyWhenThePackagedVersionIsNewer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    m_Engine.reset();
-    Directory::Delete(DataPath(), true);
-    Directory::CreateDirectory(DataPath());
-    EngineOptions options;
-    options.clockMode = ClockMode::Manual;
-    options.app.persistentDataPath = DataPath();
-    m_Engine = std::make_unique<Engine>(options);
-    AOT::ResetStatics();
+    FreshEngine();
     package.SetResource("assetconfig.json", R"({"VersionId": )" + std::to_string(c.packaged) + "}");
     Write(U("aa/top.txt"), "x");
     if (c.installed) Write(U("localVersionId.txt"), c.installed);
@@ -107,14 +100,7 @@ TEST_F(AOTStartTest, TheChainOfScreens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    m_Engine.reset();
-    Directory::Delete(DataPath(), true);
-    Directory::CreateDirectory(DataPath());
-    EngineOptions options;
-    options.clockMode = ClockMode::Manual;
-    options.app.persistentDataPath = DataPath();
-    m_Engine = std::make_unique<Engine>(options);
-    AOT::ResetStatics();
+    FreshEngine();
     package.Remove("resources/flashImage.txt");
     package.Remove("resources/openCG.txt");
     if (c.flashImage) package.SetResource("flashImage.txt", c.flashImage);

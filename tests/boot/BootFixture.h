@@ -35,6 +35,18 @@ class BootTest : public EngineTest {
     engine::AnalyticsClient::Instance().Reset();
   }
 
+  // A new engine and an empty persistent data folder: a fresh process on a fresh device.
+  void FreshEngine() {
+    m_Engine.reset();
+    engine::Directory::Delete(DataPath(), true);
+    engine::Directory::CreateDirectory(DataPath());
+    engine::EngineOptions options;
+    options.clockMode = engine::ClockMode::Manual;
+    options.app.persistentDataPath = DataPath();
+    m_Engine = std::make_unique<engine::Engine>(options);
+    GameAOT::AOT::ResetStatics();
+  }
+
   // Loads the first scene (the bootstrap wakes) and runs the frame in which it starts.
   void Boot(const char* scene = kFirstScene) {
     package.Install();

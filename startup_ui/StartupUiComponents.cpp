@@ -1,0 +1,11 @@
+#include "startup_ui/StartupUiComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "startup_ui/AAFlashCg.h"
+#include "startup_ui/AAFlashImg.h"
+
+void RegisterStartupUiComponents() {
+  engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+  registry.Register<AAFlashImg>("AAFlashImg");
+  registry.Register<AAFlashCg>("AAFlashCg");
+}
