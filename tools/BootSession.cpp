@@ -3,7 +3,11 @@
 #include <filesystem>
 
 #include "boot/AOT.h"
+#include "content/AAMgr.h"
+#include "engine/assets/ContentAddressing.h"
+#include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/WebContentDownloader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
@@ -39,6 +43,9 @@ class ProcessState {
 
  private:
   static void Reset() {
+    AAMgr::ResetInstance();
+    ContentAddressing::Reset();
+    ManagedRuntime::Reset();
     GameAOT::AOT::ResetStatics();
     Resources::SetPackage(nullptr);
     SimulatedDevice::Uninstall();
@@ -74,6 +81,7 @@ BootResult BootSession::Run(const BootOptions& options) {
   if (!options.logPath.empty()) state.AddSink(std::make_shared<FileLogSink>(options.logPath));
   if (options.errorsToStandardError)
     state.AddSink(std::make_shared<ConsoleLogSink>(LogLevel::Error));
+  if (options.extraSink) state.AddSink(options.extraSink);
 
   EngineOptions engineOptions;
   engineOptions.clockMode = options.manualClock ? ClockMode::Manual : ClockMode::RealTime;
@@ -97,6 +105,7 @@ BootResult BootSession::Run(const BootOptions& options) {
     if (!options.analyticsLogPath.empty())
       AnalyticsClient::Instance().SetLogFile(options.analyticsLogPath);
     Resources::SetPackage(package);
+    ContentAddressing::SetDownloader(std::make_shared<WebContentDownloader>());
     package->ApplyProjectSettings(engine.Layers(), engine.SortingLayers());
     GameAOT::RegisterBootComponents();
     RegisterStartupUiComponents();
@@ -122,6 +131,7 @@ BootResult BootSession::Run(const BootOptions& options) {
 
   Clock& clock = engine.GetClock();
   bool skipPending = options.skipVideo;
+  LoadingView shown;
   for (;;) {
     if (skipPending && PressSkipButton()) skipPending = false;
     if (loaded) {
@@ -142,7 +152,30 @@ BootResult BootSession::Run(const BootOptions& options) {
     engine.RunFrame();
     ++result.frames;
     if (options.afterFrame) options.afterFrame();
+
+    LoadingView view = LoadingView::Read();
+    if (!(view == shown)) {
+      shown = view;
+      if (options.onView) options.onView(view);
+    }
+    if (view.dialog.shown && !engine.QuitRequested()) {
+      std::optional<DialogAnswer> answer = options.dialogAnswer;
+      if (!answer && options.askDialog) answer = options.askDialog(view);
+      if (!answer && !options.askDialog) {
+        result.exitCode = kBootDialogNeedsAnswer;
+        result.message = "a dialog needs an answer (--dialog-answer): " + view.dialog.title + ": " +
+                         view.dialog.body;
+        break;
+      }
+      if (answer && !LoadingView::Answer(*answer)) {
+        result.exitCode = kBootDialogNeedsAnswer;
+        result.message = std::string("the dialog has no button to ") + DialogAnswerName(*answer) +
+                         ": " + view.dialog.title + ": " + view.dialog.body;
+        break;
+      }
+    }
   }
+  result.lastView = LoadingView::Read();
   return result;
 }
 

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "tools/LoadingView.h"
 #include "tools/SimulatedDevice.h"
 
 namespace tools {
@@ -29,8 +33,17 @@ struct BootOptions {
   // time.
   bool manualClock = false;
   bool errorsToStandardError = true;
+  // One more log sink for the run (the program's terminal view takes the error lines itself).
+  std::shared_ptr<engine::LogSink> extraSink;
   // Called after every frame, while the boot's engine runs (tests look at the screens here).
   std::function<void()> afterFrame;
+  // Called with the loading screen's view whenever it changed (the program draws it).
+  std::function<void(const LoadingView&)> onView;
+  // How a dialog is answered: this answer for every dialog, or else `askDialog` polled once a
+  // frame while the dialog is up (a key press on a terminal; nullopt: not yet). With neither, a
+  // dialog ends the run with kBootDialogNeedsAnswer.
+  std::optional<DialogAnswer> dialogAnswer;
+  std::function<std::optional<DialogAnswer>(const LoadingView&)> askDialog;
 };
 
 // Exit codes of `gameclient boot`.
@@ -38,11 +51,14 @@ inline constexpr int kBootLoaded = 0;
 inline constexpr int kBootFailure = 1;
 inline constexpr int kBootQuit = 3;
 inline constexpr int kBootTimeLimit = 4;
+inline constexpr int kBootManagedCodeFailed = 5;
+inline constexpr int kBootDialogNeedsAnswer = 6;
 
 struct BootResult {
   int exitCode = kBootFailure;
   std::string message;  // why, for a failure
   int frames = 0;
+  LoadingView lastView;  // the loading screen as the run left it
 };
 
 class BootSession {

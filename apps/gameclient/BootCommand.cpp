@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <memory>
 
 #include "apps/gameclient/Commands.h"
+#include "apps/gameclient/LoadingDisplay.h"
 #include "tools/BootSession.h"
 
 namespace gameclient {
@@ -58,7 +61,22 @@ void AddBootCommand(CLI::App& app) {
         : o->network == "none"  ? engine::NetworkReachability::NotReachable
                                 : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     o->boot.skipVideo = o->skipVideo;
+    o->boot.dialogAnswer = tools::ParseDialogAnswer(o->dialogAnswer);
+
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    // Keys answer dialogs only when no answer was given and both ends are a terminal.
+    const bool keys = terminal && !o->boot.dialogAnswer && ::isatty(STDIN_FILENO) == 1;
+    LoadingDisplay display(terminal, keys);
+    if (terminal) {
+      o->boot.errorsToStandardError = false;
+      o->boot.extraSink = display.ErrorSink();
+    }
+    o->boot.onView = [&display](const tools::LoadingView& view) { display.Show(view); };
+    o->boot.afterFrame = [&display] { display.Tick(); };
+    if (display.ReadsKeys())
+      o->boot.askDialog = [&display](const tools::LoadingView&) { return display.PollKey(); };
     tools::BootResult result = tools::BootSession::Run(o->boot);
+    display.Finish();
     if (result.exitCode != kExitOk) ExitWith(result.exitCode, result.message);
   });
 }

@@ -41,7 +41,7 @@ TEST_F(GameclientTest, BootOfTheSamplePackageSendsTheStartEventsAndSkipsTheVideo
                                            "--set", "AssetServerUrl=http://127.0.0.1:9/version"});
   auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
                 "--bridge-log", dir / "bridge.jsonl", "--max-seconds", "0.5", "--skip-video"});
-  EXPECT_EQ(r.exitCode, 4) << r.err;  // the built road ends at the loading screen
+  EXPECT_EQ(r.exitCode, 4) << r.err;  // still asking the (absent) version service
   std::string log = File::ReadAllText(dir / "log.txt");
   EXPECT_NE(log.find("info\tAOT start !\n"), std::string::npos);
   EXPECT_NE(log.find("info\ttovrek AAFlashCG  OnVideoLoopPointReached\n"), std::string::npos);
@@ -49,7 +49,8 @@ TEST_F(GameclientTest, BootOfTheSamplePackageSendsTheStartEventsAndSkipsTheVideo
   EXPECT_EQ(File::ReadAllText(dir / "device/uasset/playedCg.txt"), "1");
   EXPECT_EQ(File::ReadAllText(dir / "bridge.jsonl"),
             "{\"event\":\"startGame\",\"json\":\"{}\"}\n"
-            "{\"event\":\"showLoadingWindow\",\"json\":\"{}\"}\n");
+            "{\"event\":\"showLoadingWindow\",\"json\":\"{}\"}\n"
+            "{\"event\":\"startLoadingMainAssetsBundle\",\"json\":\"{}\"}\n");
 }
 
 TEST_F(GameclientTest, ABrokenAssetConfigurationEndsTheStartWithItsOwnCode) {

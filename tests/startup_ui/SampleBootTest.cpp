@@ -67,9 +67,11 @@ TEST(SampleBootTest, SplashThenIntroWithTheLoadingScreenBehindItAndTheIntroOnlyO
   tools::PackageBuildOptions build;
   build.sourceDir = startup_test::SampleSource();
   build.outFile = dir / "sample.apk";
-  // Nothing answers the intro's request: the video plays on.
-  build.sets = {{"AssetServerUrl",
-                 "http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/version"}};
+  // Nothing answers the intro's request: the video plays on. With updates off the loading screen
+  // does not ask the version service either.
+  build.sets = {
+      {"AssetServerUrl", "http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/version"},
+      {"OpenHotUpdate", "false"}};
   tools::BuildPackage(build);
 
   const Names splash{"FlashImg", "FlashImg 1", "FlashImg", "FlashImg 2",

@@ -1,0 +1,220 @@
+#include "apps/gameclient/LoadingDisplay.h"
+
+#include <fmt/format.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace gameclient {
+
+namespace {
+
+termios g_SavedTerminal;
+
+constexpr auto kDrawInterval = std::chrono::milliseconds(50);
+constexpr auto kLineInterval = std::chrono::milliseconds(250);
+
+std::string Bar(float value, int width) {
+  int filled = static_cast<int>(std::lround(std::clamp(value, 0.0f, 100.0f) / 100.0f * width));
+  std::string bar = "[";
+  for (int i = 0; i < width; ++i) bar += i < filled ? "#" : "-";
+  return bar + "]";
+}
+
+// The status without its figures: a download reports every chunk, and the plain output prints a
+// new kind of status at once but the same kind at most four times a second.
+std::string StatusKind(const std::string& status) {
+  std::string kind;
+  for (char c : status)
+    if (!(c >= '0' && c <= '9') && c != '.' && c != '/') kind += c;
+  return kind;
+}
+
+}  // namespace
+
+// Error lines from any thread, kept until the main thread's next drawing writes them.
+class LoadingDisplay::Errors : public engine::LogSink {
+ public:
+  void Write(engine::LogLevel level, std::string_view message) override {
+    if (level < engine::LogLevel::Error) return;
+    std::lock_guard lock(m_Mutex);
+    m_Lines.emplace_back(message);
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(m_Mutex);
+    return std::exchange(m_Lines, {});
+  }
+
+ private:
+  std::mutex m_Mutex;
+  std::vector<std::string> m_Lines;
+};
+
+std::shared_ptr<engine::LogSink> LoadingDisplay::ErrorSink() {
+  if (!m_Errors) m_Errors = std::make_shared<Errors>();
+  return m_Errors;
+}
+
+void LoadingDisplay::FlushErrors() {
+  if (!m_Errors) return;
+  std::vector<std::string> lines = m_Errors->Take();
+  if (lines.empty()) return;
+  if (m_DrawnLines > 0) std::printf("\x1b[%dF\x1b[J", m_DrawnLines);
+  std::fflush(stdout);
+  for (const std::string& line : lines)
+    std::fprintf(stderr, "error: %s\n", engine::Log::Escape(line).c_str());
+  std::fflush(stderr);
+  m_DrawnLines = 0;
+}
+
+LoadingDisplay::LoadingDisplay(bool terminal, bool keys) : m_Terminal(terminal), m_Keys(keys) {
+  if (m_Keys && tcgetattr(STDIN_FILENO, &g_SavedTerminal) == 0) {
+    termios raw = g_SavedTerminal;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    m_RawMode = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+}
+
+LoadingDisplay::~LoadingDisplay() { RestoreTerminal(); }
+
+void LoadingDisplay::RestoreTerminal() {
+  if (m_RawMode) tcsetattr(STDIN_FILENO, TCSANOW, &g_SavedTerminal);
+  m_RawMode = false;
+  m_Keys = false;
+}
+
+void LoadingDisplay::Show(const tools::LoadingView& view) {
+  if (!m_Terminal) {
+    PrintLines(view);
+    m_Last = view;
+    return;
+  }
+  m_Last = view;
+  auto now = std::chrono::steady_clock::now();
+  FlushErrors();
+  // A dialog is drawn at once; progress at most twenty times a second.
+  if (!view.dialog.shown && now - m_LastDraw < kDrawInterval) {
+    m_Pending = true;
+    return;
+  }
+  Draw(view);
+  m_LastDraw = now;
+  m_Pending = false;
+}
+
+void LoadingDisplay::Tick() {
+  if (!m_Terminal) return;
+  int drawn = m_DrawnLines;
+  FlushErrors();
+  bool erased = drawn != m_DrawnLines;
+  if (erased || (m_Pending && std::chrono::steady_clock::now() - m_LastDraw >= kDrawInterval)) {
+    Draw(m_Last);
+    m_LastDraw = std::chrono::steady_clock::now();
+    m_Pending = false;
+  }
+}
+
+void LoadingDisplay::Finish() {
+  if (m_Terminal) {
+    bool hadErrors = m_Errors != nullptr;
+    int drawn = m_DrawnLines;
+    FlushErrors();
+    if (m_Pending || (hadErrors && drawn != m_DrawnLines)) Draw(m_Last);
+  }
+  if (!m_Terminal && m_Pending) std::printf("[loading] %s\n", m_Last.status.c_str());
+  std::fflush(stdout);
+  RestoreTerminal();
+}
+
+void LoadingDisplay::Draw(const tools::LoadingView& view) {
+  std::string out;
+  // Back to the first line drawn last time, then clear to the end of the screen.
+  if (m_DrawnLines > 0) out += fmt::format("\x1b[{}F", m_DrawnLines);
+  out += "\x1b[J";
+  int lines = 0;
+  auto line = [&](const std::string& text) {
+    out += text + "\n";
+    ++lines;
+  };
+  line("\x1b[1m Loading\x1b[0m" + std::string(view.visible ? "" : "  (behind the intro video)"));
+  line(" " + view.status);
+  if (view.barShown)
+    line(fmt::format(" {} {:3.0f}  {}", Bar(view.bar, 40), view.bar, view.label));
+  else
+    line("");
+  line(" \x1b[2m" + view.version + "\x1b[0m");
+  if (view.dialog.shown) {
+    line("");
+    line(" +-- " + view.dialog.title);
+    line(" |   " + view.dialog.body);
+    if (view.dialog.buttons)
+      line(fmt::format(" |   [n] {}   [Enter] {}   [Esc] close", view.dialog.cancel,
+                       view.dialog.confirm));
+    else
+      line(" |   [Esc] close");
+    line(" +--");
+  }
+  std::fputs(out.c_str(), stdout);
+  std::fflush(stdout);
+  m_DrawnLines = lines;
+}
+
+void LoadingDisplay::PrintLines(const tools::LoadingView& view) {
+  auto now = std::chrono::steady_clock::now();
+  if (!view.status.empty() && view.status != m_Last.status) {
+    std::string kind = StatusKind(view.status);
+    m_Pending = true;
+    if (kind != m_LastStatusKind || now - m_LastLine >= kLineInterval) {
+      m_Pending = false;
+      if (view.barShown)
+        std::printf("[loading] %s (%.0f%%)\n", view.status.c_str(), view.bar);
+      else
+        std::printf("[loading] %s\n", view.status.c_str());
+      m_LastStatusKind = kind;
+      m_LastLine = now;
+    }
+  }
+  if (view.dialog.shown && !(view.dialog == m_Last.dialog && m_DialogPrinted)) {
+    std::printf("[dialog] %s: %s", view.dialog.title.c_str(), view.dialog.body.c_str());
+    if (view.dialog.buttons)
+      std::printf(" [cancel: %s] [confirm: %s]", view.dialog.cancel.c_str(),
+                  view.dialog.confirm.c_str());
+    std::printf(" [close]\n");
+    m_DialogPrinted = true;
+  }
+  if (!view.dialog.shown) m_DialogPrinted = false;
+  std::fflush(stdout);
+}
+
+std::optional<tools::DialogAnswer> LoadingDisplay::PollKey() {
+  if (!m_Keys) return std::nullopt;
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&fd, 1, 0) <= 0) return std::nullopt;
+  char c = 0;
+  if (::read(STDIN_FILENO, &c, 1) != 1) return std::nullopt;
+  switch (c) {
+    case '\n':
+    case '\r':
+    case 'y':
+    case 'Y':
+      return tools::DialogAnswer::Confirm;
+    case 'n':
+    case 'N':
+      return tools::DialogAnswer::Cancel;
+    case 27:
+    case 'q':
+    case 'Q':
+      return tools::DialogAnswer::Close;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace gameclient
