@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "engine/assets/ApplicationPackage.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "tools/SimulatedDevice.h"
 
 namespace tools {
@@ -39,6 +41,11 @@ struct BootResult {
   std::string message;  // why, for a failure
   int frames = 0;
 };
+
+// The engine options of a run of `package` on a device whose persistent data folder is `dataPath`:
+// the package's application info, its file as the data path, its streaming-assets URL.
+engine::EngineOptions PackageEngineOptions(const engine::ApplicationPackage& package,
+                                           const std::string& dataPath);
 
 class BootSession {
  public:
