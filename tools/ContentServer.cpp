@@ -102,8 +102,10 @@ void ContentServer::AddRoutes() {
 
 int ContentServer::Start() {
   AddRoutes();
-  // A client keeps its connections for a whole update.
+  // A client keeps its connections for a whole update. Without TCP_NODELAY the separate writes
+  // of a small answer's header and body meet the client's delayed ACK: 40 ms per answer.
   m_Server->set_keep_alive_max_count(100000);
+  m_Server->set_tcp_nodelay(true);
   // Only SO_REUSEADDR: the library's default adds SO_REUSEPORT, with which a second server on a
   // port in use would bind too and quietly share the requests.
   m_Server->set_socket_options([](int sock) {
