@@ -45,7 +45,8 @@ void Serve(const ServeOptions& o) {
     service.intranet = o.intranet >= 0 ? o.intranet : o.version;
     service.allowIds.insert(o.allowIds.begin(), o.allowIds.end());
     try {
-      if (!engine::ParseJson(o.config).is_object())
+      // Empty text is the answer without switches; anything else is a JSON object.
+      if (!o.config.empty() && !engine::ParseJson(o.config).is_object())
         ExitWith(kExitUsage, "--config: the configuration must be a JSON object");
     } catch (const engine::JsonException& e) {
       ExitWith(kExitUsage, std::string("--config: ") + e.what());
@@ -111,7 +112,7 @@ void AddServeCommand(CLI::App& app) {
       ->delimiter(',')
       ->needs(version);
   cmd->add_option("--config", o->config,
-                  "The configuration text of the answer, a JSON object (default {})")
+                  "The configuration text of the answer: a JSON object, or empty (default {})")
       ->needs(version);
   cmd->footer(
       "Serves GET /cdn/Android/V_NAME for the six top-level files of a version and "

@@ -151,30 +151,7 @@ void WritePeerList(const std::string& path, const std::string& cdn, const std::s
       << config["AddressableCatalogMd5"].get<std::string>() << " catalog.bundle\n";
 }
 
-// At the start of the installation every download is complete: hard links keep the temporary
-// copies as a process killed at that moment would leave them.
-class SnapshotAtInstallation : public engine::LogSink {
- public:
-  SnapshotAtInstallation(std::string tempFolder, std::string snapshot)
-      : m_Temp(std::move(tempFolder)), m_Snapshot(std::move(snapshot)) {}
-  void Write(engine::LogLevel, std::string_view message) override {
-    if (m_Taken || message.rfind("tovrek RunTemp2localTask start", 0) != 0) return;
-    m_Taken = true;
-    for (const auto& item : fs::recursive_directory_iterator(m_Temp)) {
-      fs::path target = m_Snapshot / fs::relative(item.path(), m_Temp);
-      if (item.is_directory())
-        fs::create_directories(target);
-      else
-        fs::create_hard_link(item.path(), target);
-    }
-  }
-  bool Taken() const { return m_Taken; }
-
- private:
-  fs::path m_Temp, m_Snapshot;
-  bool m_Taken = false;
-};
-
+// A copy of a folder tree made of hard links (instant, and the files stay as they were).
 void LinkTree(const fs::path& from, const fs::path& to) {
   for (const auto& item : fs::recursive_directory_iterator(from)) {
     fs::path target = to / fs::relative(item.path(), from);
@@ -184,6 +161,24 @@ void LinkTree(const fs::path& from, const fs::path& to) {
       fs::create_hard_link(item.path(), target);
   }
 }
+
+// At the start of the installation every download is complete: hard links keep the temporary
+// copies as a process killed at that moment would leave them.
+class SnapshotAtInstallation : public engine::LogSink {
+ public:
+  SnapshotAtInstallation(std::string tempFolder, std::string snapshot)
+      : m_Temp(std::move(tempFolder)), m_Snapshot(std::move(snapshot)) {}
+  void Write(engine::LogLevel, std::string_view message) override {
+    if (m_Taken || message.rfind("tovrek RunTemp2localTask start", 0) != 0) return;
+    m_Taken = true;
+    LinkTree(m_Temp, m_Snapshot);
+  }
+  bool Taken() const { return m_Taken; }
+
+ private:
+  fs::path m_Temp, m_Snapshot;
+  bool m_Taken = false;
+};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
