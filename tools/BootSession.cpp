@@ -66,6 +66,18 @@ bool PressSkipButton() {
 
 }  // namespace
 
+EngineOptions PackageEngineOptions(const ApplicationPackage& package, const std::string& dataPath) {
+  EngineOptions options;
+  options.app.identifier = package.Info().identifier;
+  options.app.version = package.Info().version;
+  options.app.platform = package.Info().platform;
+  options.app.productName = package.Info().productName;
+  options.app.dataPath = package.Path();
+  options.app.streamingAssetsPath = package.StreamingAssetsUrl();
+  options.app.persistentDataPath = std::filesystem::absolute(dataPath).lexically_normal().string();
+  return options;
+}
+
 BootResult BootSession::Run(const BootOptions& options) {
   BootResult result;
   ProcessState state;
@@ -83,17 +95,9 @@ BootResult BootSession::Run(const BootOptions& options) {
     state.AddSink(std::make_shared<ConsoleLogSink>(LogLevel::Error));
   if (options.extraSink) state.AddSink(options.extraSink);
 
-  EngineOptions engineOptions;
+  EngineOptions engineOptions = PackageEngineOptions(*package, options.dataPath);
   engineOptions.clockMode = options.manualClock ? ClockMode::Manual : ClockMode::RealTime;
-  engineOptions.app.identifier = package->Info().identifier;
-  engineOptions.app.version = package->Info().version;
-  engineOptions.app.platform = package->Info().platform;
-  engineOptions.app.productName = package->Info().productName;
   engineOptions.app.isDebugBuild = options.debugBuild;
-  engineOptions.app.dataPath = package->Path();
-  engineOptions.app.streamingAssetsPath = package->StreamingAssetsUrl();
-  engineOptions.app.persistentDataPath =
-      std::filesystem::absolute(options.dataPath).lexically_normal().string();
   engineOptions.app.internetReachability = options.network;
   Engine engine(std::move(engineOptions));
 

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/assets/ApplicationPackage.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "tools/LoadingView.h"
+#include "engine/core/Engine.h"
 #include "tools/SimulatedDevice.h"
 
 namespace tools {
@@ -60,6 +62,11 @@ struct BootResult {
   int frames = 0;
   LoadingView lastView;  // the loading screen as the run left it
 };
+
+// The engine options of a run of `package` on a device whose persistent data folder is `dataPath`:
+// the package's application info, its file as the data path, its streaming-assets URL.
+engine::EngineOptions PackageEngineOptions(const engine::ApplicationPackage& package,
+                                           const std::string& dataPath);
 
 class BootSession {
  public:

@@ -9,6 +9,9 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
 #include "engine/core/Numbers.h"
+#include "tools/ContentBuilder.h"
+#include "tools/ContentSource.h"
+#include "tools/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -18,6 +21,8 @@ namespace tools {
 namespace {
 
 constexpr const char* kAssetConfigEntry = "resources/assetconfig.json";
+// The content source folder inside a package source; built into the packaged copy under assets/.
+constexpr const char* kContentFolder = "content";
 const char* const kResourceExtensions[] = {".prefab.json", ".txt", ".json", ".bytes", ".png"};
 
 std::map<std::string, Bytes> ReadSourceTree(const std::string& root) {
@@ -27,6 +32,7 @@ std::map<std::string, Bytes> ReadSourceTree(const std::string& root) {
     if (!item.is_regular_file()) continue;
     std::string relative = fs::relative(item.path(), root).generic_string();
     if (relative.empty() || relative.front() == '.') continue;
+    if (relative.rfind(std::string(kContentFolder) + "/", 0) == 0) continue;
     entries[relative] = File::ReadAllBytes(item.path().string());
   }
   if (!entries.count("app.json"))
@@ -98,6 +104,19 @@ void ApplyResources(std::map<std::string, Bytes>& entries,
   }
 }
 
+// The packaged copy of the content version in `folder`, as the content server would serve it.
+void AddPackagedContent(std::map<std::string, Bytes>& entries, const std::string& folder) {
+  ContentSource source = ContentSource::Read(folder);
+  ScratchFolder scratch(fs::temp_directory_path(), "gc-package");
+  BuiltContent built = BuildContent(source, ContentLayout::Package(), scratch.Path());
+  for (const BuiltFile& file : built.files) {
+    if (entries.count(file.path))
+      throw UsageError("the package source has both " + file.path +
+                       " and a content/ folder that builds it");
+    entries[file.path] = File::ReadAllBytes(scratch / file.path);
+  }
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text) {
@@ -109,6 +128,8 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text) {
 
 void BuildPackage(const PackageBuildOptions& options) {
   std::map<std::string, Bytes> entries = ReadSourceTree(options.sourceDir);
+  std::string content = Path::Combine(options.sourceDir, kContentFolder);
+  if (Directory::Exists(content)) AddPackagedContent(entries, content);
   ApplySets(entries, options.sets);
   ApplyResources(entries, options.resources);
   ZipWriter zip;

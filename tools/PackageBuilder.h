@@ -3,19 +3,13 @@
 // and packaged resources replaced or added.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace tools {
+#include "tools/UsageError.h"
 
-// A mistake in the request itself (an unknown key, a value of the wrong kind): the program's usage
-// error.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace tools {
 
 struct PackageBuildOptions {
   std::string sourceDir;

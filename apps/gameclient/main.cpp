@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   gameclient::AddBootCommand(app);
   gameclient::AddMakePackageCommand(app);
+  gameclient::AddMakeContentCommand(app);
+  gameclient::AddServeCommand(app);
   gameclient::AddRenderDemoCommand(app);
   try {
     app.parse(argc, argv);

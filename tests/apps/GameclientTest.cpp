@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include "engine/assets/ZipArchive.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
+#include "engine/core/Md5.h"
 #include "tests/support/Process.h"
 
 using namespace engine;
+using testing_support::BackgroundProcess;
 using testing_support::RunProcess;
 
 namespace {
@@ -24,6 +28,20 @@ class GameclientTest : public ::testing::Test {
     auto r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return out;
+  }
+  // The sample's newer content version in dir/cdn.
+  std::string MakeSampleContent() {
+    std::string cdn = dir / "cdn";
+    auto r = Run({"make-content", "--source", std::string(SAMPLES_DIR) + "/content/101",
+                  "--version", "101", "--out", cdn});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("content version 101: 6 bundles"), std::string::npos) << r.out;
+    return cdn;
+  }
+  // "http://127.0.0.1:PORT" from the server's first line; "" when it never came.
+  static std::string ListeningUrl(BackgroundProcess& server) {
+    std::string line = server.WaitForLine("listening on ");
+    return line.empty() ? "" : line.substr(std::string("listening on ").size());
   }
   Json AssetConfigOf(const std::string& package) {
     auto bytes = ZipArchive::Open(package)->Read("resources/assetconfig.json");
@@ -88,6 +106,7 @@ TEST_F(GameclientTest, UsageErrorsAndFailuresHaveTheirCodes) {
   };
   std::string package = MakeSamplePackage();
   std::string source = std::string(SAMPLES_DIR) + "/package";
+  std::string content = std::string(SAMPLES_DIR) + "/content/101";
   const Case cases[] = {
       {{"boot", "--data", dir / "d"}, 2},
       {{"boot", "--package", package, "--data", dir / "d", "--network", "5g"}, 2},
@@ -97,9 +116,109 @@ TEST_F(GameclientTest, UsageErrorsAndFailuresHaveTheirCodes) {
        2},
       {{"boot", "--package", dir / "missing.apk", "--data", dir / "d"}, 1},
       {{"no-such-command"}, 2},
+      {{"make-content", "--source", content, "--out", dir / "cdn"}, 2},
+      {{"make-content", "--source", content, "--version", "x", "--out", dir / "cdn"}, 2},
+      {{"make-content", "--source", content, "--version", "-1", "--out", dir / "cdn"}, 2},
+      {{"make-content", "--source", dir / "none", "--version", "1", "--out", dir / "cdn"}, 2},
+      {{"make-content", "--source", source, "--version", "1", "--out", dir / "cdn"}, 2},
+      {{"serve", "--cdn", dir.Path(), "--port", "70000"}, 2},
+      {{"serve", "--cdn", dir / "none", "--port", "0"}, 2},
+      {{"serve", "--cdn", dir.Path(), "--port", "0", "--secret", "s"}, 2},
+      {{"serve", "--cdn", dir.Path(), "--port", "0", "--version", "1", "--config", "[1]"}, 2},
+      {{"serve", "--cdn", dir.Path(), "--port", "0", "--version", "1", "--config", "{"}, 2},
   };
   for (const Case& c : cases) {
     auto r = Run(c.args);
     EXPECT_EQ(r.exitCode, c.code) << c.args[0] << " " << r.err;
   }
+}
+
+TEST_F(GameclientTest, ServeAnswersTheContentFilesAndTheVersionService) {
+  std::string cdn = MakeSampleContent();
+  const std::string secret = "canary-secret-xyz987";
+  BackgroundProcess server({GAMECLIENT_BINARY, "serve", "--cdn", cdn, "--port", "0", "--secret",
+                            secret, "--version", "101", "--intranet", "102", "--allow-ids",
+                            "devA,devB", "--config", R"({"minVersion": 0})"});
+  std::string url = ListeningUrl(server);
+  ASSERT_FALSE(url.empty()) << server.Err();
+  httplib::Client client(url);
+  client.set_url_encode(false);  // the paths below go out as written
+
+  // The files of a version and its bundles, byte for byte; nothing else.
+  for (const char* file :
+       {"Android/101_versionconfig.json", "Android/101_catalog.bundle", "Android/101_settings.json",
+        "Android/101_gamelogic.script.bundle", "Android/101_csharpdll.bundle",
+        "Android/101_asset_language_manifest.json", "Android/bundles/events.bundle"}) {
+    auto res = client.Get((std::string("/cdn/") + file).c_str());
+    ASSERT_TRUE(res) << file;
+    EXPECT_EQ(res->status, 200) << file;
+    EXPECT_EQ(res->body, File::ReadAllText(cdn + "/" + file)) << file;
+  }
+  for (const char* path :
+       {"/cdn/Android/100_versionconfig.json", "/cdn/Android/101_other.json",
+        "/cdn/Android/bundles/nope.bundle", "/cdn/Android/bundles/..%2F101_settings.json",
+        "/cdn/Android/bundles/a%0Ab.bundle", "/cdn/Android/v_settings.json",
+        "/Android/bundles/ui.bundle"}) {
+    auto res = client.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+  }
+
+  auto ask = [&](const std::string& device, const std::string& token) {
+    auto res = client.Get(("/version?app_id=7&device=" + device + "&token=" + token).c_str());
+    EXPECT_TRUE(res && res->status == 200);
+    return res ? ParseJson(res->body) : Json();
+  };
+  const std::string token = Md5::ComputeHex(std::string_view(secret + "7" + "devA"));
+  Json good = ask("devA", token);
+  EXPECT_EQ(good["resultCode"], 200);
+  EXPECT_TRUE(good.contains("message"));
+  EXPECT_EQ(good["data"]["intranet"], 102);
+  EXPECT_EQ(good["data"]["extranet"], 101);
+  EXPECT_EQ(good["data"]["is_allow"], true);
+  EXPECT_EQ(good["data"]["patch_link"], url + "/cdn");
+  EXPECT_EQ(good["data"]["app_info"]["config"], R"({"minVersion": 0})");
+  Json other = ask("devC", Md5::ComputeHex(std::string_view(secret + "7" + "devC")));
+  EXPECT_EQ(other["resultCode"], 200);
+  EXPECT_EQ(other["data"]["is_allow"], false);
+  // A token of another device, of another secret, or none.
+  for (const std::string& bad :
+       {Md5::ComputeHex(std::string_view(secret + "7" + "devB")),
+        Md5::ComputeHex(std::string_view("other-secret" + std::string("7devA"))), std::string()}) {
+    Json rejected = ask("devA", bad);
+    EXPECT_NE(rejected["resultCode"], 200);
+    EXPECT_FALSE(rejected.contains("data"));
+  }
+
+  EXPECT_EQ(server.Stop(SIGTERM), 0);
+  std::string out = server.Out(), err = server.Err();
+  EXPECT_NE(out.find("GET /cdn/Android/bundles/events.bundle 200\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("GET /version 200\n"), std::string::npos);
+  EXPECT_NE(out.find("GET /cdn/Android/bundles/a%0Ab.bundle 404\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("stopped (SIGTERM)"), std::string::npos);
+  for (const std::string& hidden : {secret, token, std::string("token=")}) {
+    EXPECT_EQ(out.find(hidden), std::string::npos) << hidden;
+    EXPECT_EQ(err.find(hidden), std::string::npos) << hidden;
+  }
+}
+
+TEST_F(GameclientTest, ServeWithoutVersionOnlyServesFilesAndStopsOnInterrupt) {
+  std::string cdn = MakeSampleContent();
+  BackgroundProcess server({GAMECLIENT_BINARY, "serve", "--cdn", cdn, "--port", "0"});
+  std::string url = ListeningUrl(server);
+  ASSERT_FALSE(url.empty()) << server.Err();
+  httplib::Client client(url);
+  auto file = client.Get("/cdn/Android/bundles/ui.bundle");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  auto version = client.Get("/version?app_id=7&device=d&token=t");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->status, 404);
+  // A second server cannot take the same port.
+  std::string port = url.substr(url.rfind(':') + 1);
+  auto busy = Run({"serve", "--cdn", cdn, "--port", port});
+  EXPECT_EQ(busy.exitCode, 1);
+  EXPECT_NE(busy.err.find("cannot listen on 127.0.0.1:" + port), std::string::npos) << busy.err;
+  EXPECT_EQ(server.Stop(SIGINT), 0);
+  EXPECT_NE(server.Out().find("stopped (SIGINT)"), std::string::npos);
 }

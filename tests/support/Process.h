@@ -2,12 +2,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestEngine.h"
@@ -22,9 +25,16 @@ struct ProcessResult {
   std::string err;
 };
 
-inline ProcessResult RunProcess(const std::vector<std::string>& args) {
-  TempDir dir;
-  std::string outPath = dir / "out", errPath = dir / "err";
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Starts a program with standard output and error sent to files (standard input from /dev/null).
+inline pid_t SpawnProcess(const std::vector<std::string>& args, const std::string& outPath,
+                          const std::string& errPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -36,21 +46,74 @@ inline ProcessResult RunProcess(const std::vector<std::string>& args) {
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+inline int ExitCodeOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A program left running while the test talks to it (a server); killed if the test never stops
+// it.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& args)
+      : m_Pid(SpawnProcess(args, m_Dir / "out", m_Dir / "err")) {}
+  ~BackgroundProcess() {
+    if (m_Pid > 0) Stop(SIGKILL);
+  }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  // The first line of standard output that starts with `prefix`; "" when none came in time or
+  // the program ended.
+  std::string WaitForLine(const std::string& prefix,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::istringstream lines(Out());
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0 && !lines.eof()) return line;
+      if (m_Pid <= 0 || ::waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid) {
+        m_Pid = -1;
+        return {};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+  }
+  // Sends the signal and waits for the end; the exit code (128 + signal when it was killed).
+  int Stop(int signal = SIGTERM) {
+    if (m_Pid > 0) {
+      ::kill(m_Pid, signal);
+      ::waitpid(m_Pid, &m_Status, 0);
+      m_Pid = -1;
+    }
+    return ExitCodeOf(m_Status);
+  }
+  std::string Out() const { return ReadWholeFile(m_Dir / "out"); }
+  std::string Err() const { return ReadWholeFile(m_Dir / "err"); }
+
+ private:
+  TempDir m_Dir;
+  pid_t m_Pid;
+  int m_Status = 0;
+};
+
+inline ProcessResult RunProcess(const std::vector<std::string>& args) {
+  TempDir dir;
+  std::string outPath = dir / "out", errPath = dir / "err";
   ProcessResult result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  pid_t pid = SpawnProcess(args, outPath, errPath);
+  if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = ExitCodeOf(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  auto slurp = [](const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
+  result.out = ReadWholeFile(outPath);
+  result.err = ReadWholeFile(errPath);
   return result;
 }
 

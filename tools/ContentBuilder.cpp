@@ -1,0 +1,191 @@
+#include "tools/ContentBuilder.h"
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Md5.h"
+#include "tools/ContentWriter.h"
+#include "tools/ScratchFolder.h"
+#include "tools/UsageError.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kVersionConfigName = "versionconfig.json";
+constexpr const char* kCatalogName = "catalog.bundle";
+constexpr const char* kSettingsName = "settings.json";
+constexpr const char* kScriptBundleName = "gamelogic.script.bundle";
+constexpr const char* kManagedBundleName = "csharpdll.bundle";
+constexpr const char* kLanguageManifestName = "asset_language_manifest.json";
+constexpr const char* kBundleIdRoot = "{RuntimePath}/bundles/";
+
+// The built file's MD5 and size; the version configuration holds sizes as 32-bit integers.
+BuiltFile Describe(const std::string& staged, std::string finalPath, const std::string& what) {
+  BuiltFile file{std::move(finalPath), Md5::ComputeFileHex(staged), File::Length(staged)};
+  if (file.size > std::numeric_limits<std::int32_t>::max())
+    throw UsageError("content source: " + what + " builds to " + std::to_string(file.size) +
+                     " bytes; the version configuration holds sizes up to 2147483647");
+  return file;
+}
+
+Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+void AddAsset(BundleWriter& writer, const ContentAsset& asset) {
+  if (asset.IsText())
+    writer.AddBytes(asset.name, File::ReadAllBytes(asset.path));
+  else
+    writer.Add(asset.name, asset.type, TextBytes(DumpJson(asset.payload)));
+}
+
+// Makes every JSON-stored asset through the engine's readers, with all the version's bundles
+// open (a material collection names materials and meshes of any of them).
+void CheckTypedAssets(const ContentSource& source, const std::vector<std::string>& bundleFiles) {
+  std::vector<std::shared_ptr<AssetBundle>> opened;
+  struct Closer {
+    std::vector<std::shared_ptr<AssetBundle>>& bundles;
+    ~Closer() {
+      for (auto& b : bundles) b->Unload(true);
+    }
+  } closer{opened};
+  for (const std::string& file : bundleFiles) {
+    AssetBundleOpenResult result = AssetBundle::Open(file);
+    if (!result.bundle) throw IOException("a built bundle does not open: " + result.error);
+    opened.push_back(result.bundle);
+  }
+  for (size_t i = 0; i < source.bundles.size(); ++i) {
+    for (const ContentAsset& asset : source.bundles[i].assets) {
+      if (asset.IsText()) continue;
+      try {
+        if (!opened[i]->LoadAsset(asset.name))
+          throw InvalidOperationException("the engine made nothing of it");
+      } catch (const std::exception& e) {
+        // The engine's message names the staged bundle; the source file says more.
+        std::string why = e.what();
+        std::string staged = bundleFiles[i] + "': ";
+        if (size_t at = why.find(staged); at != std::string::npos)
+          why = why.substr(at + staged.size());
+        throw UsageError("content source: " + asset.file + ": not a valid " + asset.type + ": " +
+                         why);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ContentLayout ContentLayout::Server(int version) {
+  const std::string prefix = "Android/" + std::to_string(version) + "_";
+  return {prefix + kVersionConfigName,
+          prefix + kCatalogName,
+          prefix + kSettingsName,
+          prefix + kScriptBundleName,
+          prefix + kManagedBundleName,
+          prefix + kLanguageManifestName,
+          "Android/bundles"};
+}
+
+ContentLayout ContentLayout::Package() {
+  return {std::string("assets/aa/") + kVersionConfigName,
+          std::string("assets/aa/") + kCatalogName,
+          std::string("assets/aa/") + kSettingsName,
+          std::string("assets/") + kScriptBundleName,
+          std::string("assets/") + kManagedBundleName,
+          std::string("assets/") + kLanguageManifestName,
+          "assets/aa/bundles"};
+}
+
+BuiltContent BuildContent(const ContentSource& source, const ContentLayout& layout,
+                          const std::string& outFolder) {
+  ScratchFolder staging(outFolder, ".make-content");
+  fs::create_directories(staging / "bundles");
+  BuiltContent built;
+  std::vector<std::pair<std::string, BuiltFile>> placed;  // staged path, final description
+
+  // Content bundles, then the catalog that names them with their MD5s.
+  CatalogWriter catalog;
+  std::vector<std::string> bundleFiles;
+  Json bundleTable = Json::object();
+  for (const ContentBundleSource& bundle : source.bundles) {
+    BundleWriter writer(bundle.name);
+    for (const ContentAsset& asset : bundle.assets) AddAsset(writer, asset);
+    std::string fileName = bundle.name + ".bundle";
+    std::string staged = staging / ("bundles/" + fileName);
+    writer.Write(staged);
+    BuiltFile file =
+        Describe(staged, layout.bundleFolder + "/" + fileName, "the bundle " + bundle.name);
+    catalog.AddBundle(bundle.name, kBundleIdRoot + fileName, file.md5, file.size);
+    std::vector<std::string> needs{bundle.name};
+    needs.insert(needs.end(), bundle.dependencies.begin(), bundle.dependencies.end());
+    for (const ContentAsset& asset : bundle.assets)
+      catalog.AddEntry({asset.name}, asset.name, asset.type, needs);
+    bundleTable[bundle.name] = {
+        {"HashCode", file.md5}, {"Size", file.size}, {"InstallTimeIndex", bundle.installTimeIndex}};
+    bundleFiles.push_back(staged);
+    placed.emplace_back(staged, std::move(file));
+  }
+  CheckTypedAssets(source, bundleFiles);
+
+  std::string catalogFile = staging / kCatalogName;
+  catalog.Write(catalogFile);
+  BuiltFile catalogInfo = Describe(catalogFile, layout.catalog, "the catalog");
+  placed.emplace_back(catalogFile, catalogInfo);
+
+  std::string settingsFile = staging / kSettingsName;
+  WriteContentSettings(settingsFile);
+  BuiltFile settingsInfo = Describe(settingsFile, layout.settings, "the settings");
+  placed.emplace_back(settingsFile, settingsInfo);
+
+  BundleWriter scripts("gamelogic");
+  for (const ContentAsset& script : source.scripts) AddAsset(scripts, script);
+  std::string scriptFile = staging / kScriptBundleName;
+  scripts.Write(scriptFile);
+  BuiltFile scriptInfo = Describe(scriptFile, layout.scriptBundle, "the script bundle");
+  placed.emplace_back(scriptFile, scriptInfo);
+
+  BundleWriter managed("csharpdll");
+  managed.AddText("patchedAOTAssemblyList", source.patchedAotList);
+  managed.AddText("HotUpdateAssemblyList", source.hotUpdateList);
+  for (const ManagedAssembly& assembly : source.assemblies)
+    managed.AddBytes(assembly.assetName,
+                     BuildAssemblyImage(assembly.imageName, File::ReadAllBytes(assembly.path)));
+  std::string managedFile = staging / kManagedBundleName;
+  managed.Write(managedFile);
+  BuiltFile managedInfo = Describe(managedFile, layout.managedBundle, "the managed-code bundle");
+  placed.emplace_back(managedFile, managedInfo);
+
+  std::string manifestFile = staging / kLanguageManifestName;
+  File::WriteAllBytes(manifestFile, source.languageManifest);
+  placed.emplace_back(manifestFile,
+                      Describe(manifestFile, layout.languageManifest, "the language manifest"));
+
+  // The version configuration, its keys in the reader's order; the settings file has no MD5.
+  built.versionConfig = {{"Bundles", std::move(bundleTable)},
+                         {"LuaFileMd5", scriptInfo.md5},
+                         {"LuaScriptFileSize", scriptInfo.size},
+                         {"AddressableCatalogFileSize", catalogInfo.size},
+                         {"AddressableCatalogMd5", catalogInfo.md5},
+                         {"AddressableSettingsFileSize", settingsInfo.size},
+                         {"CSharpFileMd5", managedInfo.md5},
+                         {"CSharpFileSize", managedInfo.size}};
+  std::string versionFile = staging / kVersionConfigName;
+  File::WriteAllText(versionFile, DumpJson(built.versionConfig, 2));
+  placed.emplace_back(versionFile,
+                      Describe(versionFile, layout.versionConfig, "the version configuration"));
+
+  for (auto& [staged, file] : placed) {
+    fs::path target = fs::path(outFolder) / file.path;
+    fs::create_directories(target.parent_path());
+    fs::rename(staged, target);
+    built.files.push_back(std::move(file));
+  }
+  return built;
+}
+
+}  // namespace tools

@@ -1,0 +1,123 @@
+#include "tools/UpdateSession.h"
+
+#include <chrono>
+#include <memory>
+
+#include "boot/AOT.h"
+#include "content/AAMgr.h"
+#include "engine/assets/ContentAddressing.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "tools/BootSession.h"
+#include "tools/SimulatedDevice.h"
+
+using namespace engine;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace tools {
+
+namespace {
+
+double Seconds(SteadyClock::time_point from, SteadyClock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The process-wide state a session touches, forgotten before and after it.
+class SessionState {
+ public:
+  SessionState() { Reset(); }
+  ~SessionState() {
+    Reset();
+    if (m_Sink) Log::RemoveSink(m_Sink);
+  }
+  void LogTo(const std::string& path) {
+    m_Sink = std::make_shared<FileLogSink>(path);
+    Log::AddSink(m_Sink);
+  }
+
+ private:
+  static void Reset() {
+    AAMgr::ResetInstance();
+    ContentAddressing::Reset();
+    GameAOT::AOT::ResetStatics();
+    Resources::SetPackage(nullptr);
+    SimulatedDevice::Uninstall();
+  }
+  std::shared_ptr<LogSink> m_Sink;
+};
+
+}  // namespace
+
+UpdateSessionResult UpdateSession::Run(const UpdateSessionOptions& options) {
+  UpdateSessionResult result;
+  SessionState state;
+  std::shared_ptr<ApplicationPackage> package;
+  try {
+    package = ApplicationPackage::Open(options.packagePath);
+    Directory::CreateDirectory(options.dataPath);
+  } catch (const std::exception& e) {
+    result.error = e.what();
+    return result;
+  }
+  if (!options.logPath.empty()) state.LogTo(options.logPath);
+
+  EngineOptions engineOptions = PackageEngineOptions(*package, options.dataPath);
+  engineOptions.app.targetFrameRate = options.targetFrameRate;
+  Engine engine(std::move(engineOptions));
+  SimulatedDeviceOptions device;
+  device.androidId = options.androidId;
+  SimulatedDevice::Install(device);
+  Resources::SetPackage(package);
+
+  AAMgr& mgr = AAMgr::Instance();
+  bool done = false;
+  SteadyClock::time_point start = SteadyClock::now(), updateStart{};
+  auto fail = [&](const std::string& error) {
+    if (done) return;
+    result.error = error;
+    done = true;
+  };
+  mgr.OnVersionCheckError.Add(
+      [&](const std::string& msg, AAMgr::Callback, AAMgr::Callback) { fail(msg); });
+  mgr.OnAssetUpdateError.Add([&](const std::string& msg) { fail(msg); });
+  mgr.OnVersionCheckComplete.Add([&](int count, std::int64_t size) {
+    result.fileCount = count;
+    result.byteCount = size;
+    updateStart = SteadyClock::now();
+    mgr.UpdateAssetAsync().Forget();
+  });
+  mgr.OnAssetUpdateComplete.Add([&] {
+    if (updateStart != SteadyClock::time_point{}) {
+      result.updated = true;
+      result.updateSeconds = Seconds(updateStart, SteadyClock::now());
+    }
+    mgr.InitAssetAsync().Forget();
+  });
+  mgr.OnAssetComplete.Add([&] {
+    if (done) return;
+    result.completed = true;
+    result.seconds = Seconds(start, SteadyClock::now());
+    done = true;
+  });
+
+  SteadyClock::time_point lastFrame{};
+  engine.SetRenderHook([&] {
+    SteadyClock::time_point now = SteadyClock::now();
+    if (lastFrame != SteadyClock::time_point{})
+      result.longestFrameMs = std::max(result.longestFrameMs, Seconds(lastFrame, now) * 1000.0);
+    lastFrame = now;
+    ++result.frames;
+  });
+  mgr.Init();
+  engine.RunUntil([&] {
+    if (!done && Seconds(start, SteadyClock::now()) > options.maxSeconds)
+      fail("the time limit passed before the content was complete");
+    return done;
+  });
+  engine.SetRenderHook(nullptr);
+  result.installedVersionId = mgr.GetVersionId();
+  return result;
+}
+
+}  // namespace tools
