@@ -180,6 +180,8 @@ BootResult BootSession::Run(const BootOptions& options) {
     }
   }
   result.lastView = LoadingView::Read();
+  for (const LoadedAssembly& assembly : ManagedRuntime::LoadedAssemblies())
+    result.assemblies.push_back(assembly.name);
   return result;
 }
 

@@ -8,12 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/ApplicationPackage.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "tools/LoadingView.h"
-#include "engine/core/Engine.h"
 #include "tools/SimulatedDevice.h"
 
 namespace tools {
@@ -60,7 +61,8 @@ struct BootResult {
   int exitCode = kBootFailure;
   std::string message;  // why, for a failure
   int frames = 0;
-  LoadingView lastView;  // the loading screen as the run left it
+  LoadingView lastView;                 // the loading screen as the run left it
+  std::vector<std::string> assemblies;  // the managed assemblies loaded, in load order
 };
 
 // The engine options of a run of `package` on a device whose persistent data folder is `dataPath`:

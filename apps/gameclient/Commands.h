@@ -18,6 +18,7 @@ inline constexpr int kExitUsage = 2;
 
 // One line per sub-command; main.cpp calls them in this order.
 void AddBootCommand(CLI::App& app);
+void AddDemoCommand(CLI::App& app);
 void AddMakePackageCommand(CLI::App& app);
 void AddMakeContentCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   CLI::App app{"gameclient: boot the client core, build packages and content, serve, render"};
   app.require_subcommand(1);
   gameclient::AddBootCommand(app);
+  gameclient::AddDemoCommand(app);
   gameclient::AddMakePackageCommand(app);
   gameclient::AddMakeContentCommand(app);
   gameclient::AddServeCommand(app);
