@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "boot/AOT.h"
+#include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -40,6 +41,7 @@ class ProcessState {
  private:
   static void Reset() {
     GameAOT::AOT::ResetStatics();
+    ManagedRuntime::Reset();
     Resources::SetPackage(nullptr);
     SimulatedDevice::Uninstall();
     AnalyticsClient::Instance().Reset();
