@@ -238,7 +238,11 @@ void AOT::ResetStatics() {
   s_loadDllFlag = 0;
   android_external.clear();
   openDebug = false;
+  // A fresh process has no managed-code bundle open.
+  if (m_Bundle) m_Bundle->Unload(true);
+  m_Bundle.reset();
   m_BundleLoadPaths.clear();
+  m_DllLoadFailed = false;
   m_IsEnableTDSDK = false;
   s_cachedDeviceId.reset();
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "boot/AAAssetConfig.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Json.h"
@@ -76,9 +78,22 @@ class AOT : public engine::Behaviour {
   static void TrackTDEvent(const std::string& eventName, const engine::Json& properties);
   static bool IsEnableTDSDK() { return m_IsEnableTDSDK; }
 
-  // Loads the downloaded managed code; called once per process, by whichever of the content's
-  // completion and the intro video's end comes second.
+  // Managed-code loading, synchronous on the main thread. LoadHotUpdateDll loads the downloaded
+  // managed code; it is called once per process, by whichever of the content's completion and the
+  // intro video's end comes second, and raises OnDllLoad before each assembly and
+  // OnDllLoadComplete at the end. When the code cannot be loaded (no candidate of the bundle
+  // opens, a list or a listed assembly is missing, the runtime rejects an assembly), one error
+  // line says why, the load stops without OnDllLoadComplete and the application quits with
+  // kDllLoadFailureExitCode: the game never runs on code that did not load.
   static void LoadHotUpdateDll();
+  // Supplementary metadata for every assembly of "patchedAOTAssemblyList".
+  static void LoadMetaDataDlls();
+  // Every assembly of "HotUpdateAssemblyList".
+  static void LoadPackagesDlls();
+  // The named asset of the managed-code bundle, opening the bundle from the first candidate that
+  // opens on first use (it then stays open). Null when the bundle has no such text asset, or when
+  // no candidate opens (which fails the load).
+  static std::shared_ptr<engine::TextAsset> LoadDllBytes(const std::string& dllName);
 
   // The candidate paths of the managed-code bundle, in the order they are tried.
   static const std::vector<std::string>& BundleLoadPaths() { return m_BundleLoadPaths; }
@@ -103,8 +118,14 @@ class AOT : public engine::Behaviour {
   // needs.
   static bool ShowScreen(const char* templatePath, int sortingOrder);
   static void FailStart(const std::string& reason);
+  // Logs why the managed code cannot be loaded and quits with kDllLoadFailureExitCode.
+  static void FailDllLoad(const std::string& reason);
+  static std::shared_ptr<engine::AssetBundle> OpenDllBundle();
 
+  static inline std::shared_ptr<engine::AssetBundle> m_Bundle;
   static inline std::vector<std::string> m_BundleLoadPaths;
+  // Set when the managed-code loading failed; the remaining steps do nothing.
+  static inline bool m_DllLoadFailed = false;
   static inline bool m_IsEnableTDSDK = false;
   static inline std::optional<std::string> s_cachedDeviceId;
 };
@@ -112,6 +133,8 @@ class AOT : public engine::Behaviour {
 // The exit code the application quits with when the start cannot go on (a missing or broken
 // "assetconfig", "UI" object, camera or screen template).
 inline constexpr int kStartFailureExitCode = 7;
+// The exit code the application quits with when the downloaded managed code cannot be loaded.
+inline constexpr int kDllLoadFailureExitCode = 5;
 
 void RegisterBootComponents();
 
