@@ -178,7 +178,8 @@ int RunDemo(const DemoOptions& o) {
     std::string names;
     for (const std::string& n : assemblies) names += (names.empty() ? "" : ", ") + n;
     std::printf("  assemblies: %s\n", names.empty() ? "(none)" : names.c_str());
-    std::printf("  log:        %s\n\n", boot.logPath.c_str());
+    if (!o.keep.empty()) std::printf("  log:        %s\n", boot.logPath.c_str());
+    std::printf("\n");
     if (result.exitCode != tools::kBootLoaded) ++failures;
   }
   server.Stop();
