@@ -2,6 +2,8 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/render/MinimalRenderer.h"
+#include "render_features/depth_mask/CharacterMaskFeature.h"
+#include "render_features/depth_mask/DepthDownSampleFeature.h"
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
@@ -19,6 +21,9 @@ void RegisterRenderFeatures() {
   features.Register<RenderObjectsExFeature>("RenderObjectsExFeature")
       .Tooltip(RenderObjectsExFeature::kTooltip)
       .ExcludeFromPreset();
+
+  features.Register<DepthDownSampleFeature>("DepthDownSampleFeature");
+  features.Register<CharacterMaskFeature>("CharacterMaskFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");

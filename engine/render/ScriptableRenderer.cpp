@@ -128,6 +128,16 @@ void ScriptableRenderer::SetupCameraProperties(CommandBuffer& cmd,
   float w = static_cast<float>(cam.cameraTargetDescriptor.width);
   float h = static_cast<float>(cam.cameraTargetDescriptor.height);
   cmd.SetGlobalVector("_ScreenParams", {w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h});
+  if (cam.camera) {
+    // Clip planes and the depth-linearising terms, as shaders of the platform read them.
+    const float n = cam.camera->NearClipPlane();
+    const float f = cam.camera->FarClipPlane();
+    cmd.SetGlobalVector("_ProjectionParams",
+                        {cam.IsCameraProjectionMatrixFlipped() ? -1.0f : 1.0f, n, f, 1.0f / f});
+    const float x = cam.caps.reversedZ ? -1.0f + f / n : 1.0f - f / n;
+    const float y = cam.caps.reversedZ ? 1.0f : f / n;
+    cmd.SetGlobalVector("_ZBufferParams", {x, y, x / f, y / f});
+  }
   const LightData& lights = renderingData.lightData;
   if (lights.mainLightIndex >= 0) {
     const VisibleLight& l = lights.visibleLights[static_cast<size_t>(lights.mainLightIndex)];

@@ -137,8 +137,7 @@ class NormalSolver::VertexMap {
   int m_Shift = 0;
 };
 
-float NormalSolver::GetVertexWeight(const glm::vec3& v1, const glm::vec3& v2,
-                                    const glm::vec3& v3) {
+float NormalSolver::GetVertexWeight(const glm::vec3& v1, const glm::vec3& v2, const glm::vec3& v3) {
   glm::vec3 a = Normalize(v2 - v1);
   glm::vec3 b = Normalize(v3 - v1);
   return Acos(Dot(a, b)) * 57.29578f;
@@ -172,7 +171,8 @@ std::vector<glm::vec3> NormalSolver::RecalculateNormals(const engine::Mesh& mesh
       int& entry = entryOfVertex[static_cast<size_t>(triangles[k])];
       if (entry >= 0) continue;
       bool inserted = false;
-      entry = dictionary.FindOrAdd(VertexKey(vertices[static_cast<size_t>(triangles[k])]), inserted);
+      entry =
+          dictionary.FindOrAdd(VertexKey(vertices[static_cast<size_t>(triangles[k])]), inserted);
       if (inserted) entries.emplace_back(&arena);
     }
   }

@@ -125,8 +125,8 @@ std::vector<Case> Cases() {
     cases.push_back(c);
   }
   {
-    // Below arc cosine of 0.99999 (about 0.2564°, 0.0044751754 rad) even coplanar split vertices stay apart; the
-    // clamped angle is logged.
+    // Below arc cosine of 0.99999 (about 0.2564°, 0.0044751754 rad) even coplanar split vertices
+    // stay apart; the clamped angle is logged.
     Case c{"coplanar split vertices with angle 0.25",
            {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
            {0, 1, 2, 3, 1, 5},
@@ -177,9 +177,8 @@ TEST(NormalSolverTest, CasesGiveTheirNormalsAndLogLines) {
 // the angle of the first use's face (30°) but not of the second's (120°).
 TEST(NormalSolverTest, TheLastUseOfAVertexDecides) {
   const vec3 tilted(0.0f, 0.8660254f, -0.5f);
-  std::vector<vec3> positions = {{0, 0, 0},  {0, 0, 1},  {1, 0, 0},
-                                 {0, 1, 0},  {0, 0, 0},  {-1, 0, 0},
-                                 {0, 0.5f, 0.8660254f}};
+  std::vector<vec3> positions = {
+      {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {-1, 0, 0}, {0, 0.5f, 0.8660254f}};
   struct Order {
     std::vector<int> triangles;
     vec3 vertex0;
