@@ -7,6 +7,9 @@
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/post_process_ex/PostProcessExFeature.h"
+#include "render_features/post_process_ex/PostProcessExToggle.h"
+#include "render_features/post_process_ex/SobelOutlineFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
 
 void RegisterRenderFeatures() {
@@ -24,7 +27,10 @@ void RegisterRenderFeatures() {
 
   features.Register<DepthDownSampleFeature>("DepthDownSampleFeature");
   features.Register<CharacterMaskFeature>("CharacterMaskFeature");
+  features.Register<PostProcessExFeature>("PostProcessExFeature");
+  features.Register<SobelOutlineFeature>("SobelOutlineFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
+  components.Register<PostProcessExToggle>("PostProcessExToggle");
 }
