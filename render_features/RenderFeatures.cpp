@@ -5,6 +5,7 @@
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
 
 void RegisterRenderFeatures() {
@@ -13,6 +14,7 @@ void RegisterRenderFeatures() {
   s_Done = true;
   engine::MinimalRenderer::Register();
   ForwardRenderer::Register();
+  RenderPipelineEx::Install();
 
   auto& features = engine::RendererFeatureTypes::Global();
   features.Register<GlobalRenderSetting>("GlobalRenderSetting");
