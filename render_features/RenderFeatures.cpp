@@ -7,6 +7,7 @@
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/post_process_ex/PostProcessExFeature.h"
 #include "render_features/post_process_ex/PostProcessExToggle.h"
 #include "render_features/post_process_ex/SobelOutlineFeature.h"
@@ -18,6 +19,7 @@ void RegisterRenderFeatures() {
   s_Done = true;
   engine::MinimalRenderer::Register();
   ForwardRenderer::Register();
+  RenderPipelineEx::Install();
 
   auto& features = engine::RendererFeatureTypes::Global();
   features.Register<GlobalRenderSetting>("GlobalRenderSetting");

@@ -8,6 +8,7 @@
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderMath.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/post_process_ex/BeforePipelinePostProcessPass.h"
 #include "render_features/post_process_ex/PostProcessExFeature.h"
 #include "render_features/post_process_ex/PostProcessExToggle.h"
@@ -22,7 +23,11 @@ using namespace engine;
 class PostProcessExTest : public FeatureTest {
  protected:
   PostProcessExTest() { PostProcessExFeature::copyMask = 0; }
-  ~PostProcessExTest() override { PostProcessExFeature::copyMask = 0; }
+  ~PostProcessExTest() override {
+    PostProcessExFeature::copyMask = 0;
+    RenderPipelineEx::SetUseCustomRenderScale(false);
+    RenderPipelineEx::SetCustomRenderScale(1.0f);
+  }
 
   // An object the camera sees, with a toggle.
   PostProcessExToggle* Toggle(int mask, glm::vec3 position = {0, 0, 0}, int layer = 0) {
@@ -154,13 +159,9 @@ TEST_F(PostProcessExTest, OutlineAlphaFollowsTheRenderedScreenHeight) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.height) + " at " + std::to_string(row.scale));
     Display::Main().SetSize(16, row.height);
-    Json asset = {
-        {"renderScale", row.scale},
-        {"renderers", Json::array({Json{{"type", "ForwardRenderer"},
-                                        {"features", Json::array({OutlineFeature()})}}})}};
-    m_Pipeline.reset();
-    m_Pipeline = std::make_unique<RenderPipeline>(asset);
-    m_Pipeline->Attach(Eng());
+    RenderPipelineEx::SetUseCustomRenderScale(row.scale != 1.0f);
+    RenderPipelineEx::SetCustomRenderScale(row.scale);
+    MakeForward(Json::array({OutlineFeature()}));
     Camera* cam = MakeCamera("Base", {0, 0, -5});
     SmallTarget(cam);
     auto* outline = Feature<SobelOutlineFeature>();
