@@ -4,6 +4,10 @@
 #include "engine/render/MinimalRenderer.h"
 #include "render_features/depth_mask/CharacterMaskFeature.h"
 #include "render_features/depth_mask/DepthDownSampleFeature.h"
+#include "render_features/extra/BlurFeature.h"
+#include "render_features/extra/CaptureFrame.h"
+#include "render_features/extra/FullScreenQuad.h"
+#include "render_features/extra/HeightFog.h"
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
@@ -31,6 +35,10 @@ void RegisterRenderFeatures() {
   features.Register<CharacterMaskFeature>("CharacterMaskFeature");
   features.Register<PostProcessExFeature>("PostProcessExFeature");
   features.Register<SobelOutlineFeature>("SobelOutlineFeature");
+  features.Register<extra::BlurFeature>("BlurFeature");
+  features.Register<extra::CaptureFrame>("CaptureFrame");
+  features.Register<extra::FullScreenQuad>("FullScreenQuad");
+  features.Register<extra::HeightFog>("HeightFog");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");

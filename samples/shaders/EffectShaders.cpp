@@ -186,18 +186,22 @@ std::shared_ptr<engine::Shader> SobelOutline() {
     if (!depth || !opaque) return false;
     const glm::vec2 uv(v.v[0], v.v[1]);
     const glm::vec2 step = u.v[1].x * glm::vec2(1.0f / depth->Width(), 1.0f / depth->Height());
-    float e[3][3];
+    // Inverse eye depth is affine across a flat surface, so its second differences vanish there
+    // and stand out where one surface ends in front of another.
+    float inv[3][3];
     for (int j = -1; j <= 1; ++j)
       for (int i = -1; i <= 1; ++i)
-        e[j + 1][i + 1] = EyeDepth(DepthAt(depth, uv + glm::vec2(i, j) * step), u.v[2]);
-    const float centre = e[1][1];
+        inv[j + 1][i + 1] = 1.0f / EyeDepth(DepthAt(depth, uv + glm::vec2(i, j) * step), u.v[2]);
+    const float centre = 1.0f / inv[1][1];
     float edge = 0.0f;
     if (std::isfinite(centre) && centre > 0.0f && centre <= u.v[1].w) {
-      float gx = (e[0][2] + 2 * e[1][2] + e[2][2]) - (e[0][0] + 2 * e[1][0] + e[2][0]);
-      float gy = (e[2][0] + 2 * e[2][1] + e[2][2]) - (e[0][0] + 2 * e[0][1] + e[0][2]);
-      float sobel = std::sqrt(gx * gx + gy * gy) / centre;
-      if (std::isfinite(sobel))
-        edge = std::pow(std::clamp(sobel * u.v[1].y, 0.0f, 1.0f), std::max(u.v[1].z, 0.01f));
+      float laplacian = 8.0f * inv[1][1];
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+          if (i != 1 || j != 1) laplacian -= inv[j][i];
+      const float relative = std::abs(laplacian) / inv[1][1];
+      if (std::isfinite(relative))
+        edge = std::pow(std::clamp(relative * u.v[1].y, 0.0f, 1.0f), std::max(u.v[1].z, 0.01f));
     }
     const glm::vec4 scene = opaque->Sample(uv);
     out = glm::vec4(glm::mix(glm::vec3(scene), glm::vec3(u.v[0]), edge * u.v[0].a), 1.0f);
