@@ -40,12 +40,21 @@ float EyeDepth(float d, const glm::vec4& zBufferParams) {
 
 float DepthAt(const engine::Texture* t, glm::vec2 uv) { return t->Sample(uv).x; }
 
+// A pass drawn over the whole target with the full-screen vertex program: both sides, no depth
+// test or write.
+ShaderPass FullscreenPass(const char* name, int varyingCount) {
+  ShaderPass p;
+  p.name = name;
+  p.varyingCount = varyingCount;
+  p.cull = engine::CullMode::Off;
+  p.depth = {false, engine::CompareFunction::Always};
+  p.vertex = ClipVertex;
+  return p;
+}
+
 std::shared_ptr<engine::Shader> DepthDownSample() {
   auto s = std::make_shared<engine::Shader>("Hidden/DepthDownSample");
-  ShaderPass p;
-  p.name = "CopyDepth";
-  p.varyingCount = 2;
-  p.cull = engine::CullMode::Off;
+  ShaderPass p = FullscreenPass("CopyDepth", 2);
   p.depth = {true, engine::CompareFunction::Always};
   p.colorWrite = false;
   p.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
@@ -149,11 +158,7 @@ std::shared_ptr<engine::Shader> Character() {
 
 std::shared_ptr<engine::Shader> SobelOutline() {
   auto s = std::make_shared<engine::Shader>("Hidden/SobelOutline");
-  ShaderPass p;
-  p.name = "Outline";
-  p.varyingCount = 2;
-  p.cull = engine::CullMode::Off;
-  p.depth = {false, engine::CompareFunction::Always};
+  ShaderPass p = FullscreenPass("Outline", 2);
   p.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
     static const int depth = Id("_CameraDepthTexture");
     static const int opaque = Id("_CameraOpaqueTexture");
@@ -213,18 +218,13 @@ std::shared_ptr<engine::Shader> SobelOutline() {
 
 std::shared_ptr<engine::Shader> FullscreenBlur() {
   auto s = std::make_shared<engine::Shader>("Hidden/FullscreenBlur");
-  ShaderPass p;
-  p.name = "Blur";
-  p.varyingCount = 2;
-  p.cull = engine::CullMode::Off;
-  p.depth = {false, engine::CompareFunction::Always};
+  ShaderPass p = FullscreenPass("Blur", 2);
   p.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
     static const int mainTex = Id("_MainTex");
     static const int scaler = Id("_Scaler");
     u.t[0] = ctx.Tex(mainTex);
     u.v[0] = ctx.Vector(scaler);
   };
-  p.vertex = ClipVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
     static const float kWeights[5] = {0.2270270f, 0.1945946f, 0.1216216f, 0.0540541f, 0.0162162f};
     const engine::Texture* t = ctx.uniforms.t[0];
@@ -243,12 +243,8 @@ std::shared_ptr<engine::Shader> FullscreenBlur() {
 
 std::shared_ptr<engine::Shader> HeightFog() {
   auto s = std::make_shared<engine::Shader>("Hidden/HeightFog");
-  ShaderPass p;
-  p.name = "HeightFog";
-  p.varyingCount = 5;
-  p.cull = engine::CullMode::Off;
+  ShaderPass p = FullscreenPass("HeightFog", 5);
   p.blend = engine::BlendState::Alpha();
-  p.depth = {false, engine::CompareFunction::Always};
   p.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
     static const int depth = Id("_CameraDepthTexture");
     static const int color = Id("_FogColor");
@@ -265,7 +261,6 @@ std::shared_ptr<engine::Shader> HeightFog() {
     u.v[3] = ctx.Vector(projection, glm::vec4(1, 0.3f, 1000.0f, 0.001f));
     u.v[4] = ctx.Vector(cameraPos);
   };
-  p.vertex = ClipVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
     const ShaderUniforms& u = ctx.uniforms;
     const glm::vec3 ray(v.v[2], v.v[3], v.v[4]);
@@ -287,17 +282,12 @@ std::shared_ptr<engine::Shader> HeightFog() {
 
 std::shared_ptr<engine::Shader> FullscreenTint() {
   auto s = std::make_shared<engine::Shader>("Sample/FullscreenTint");
-  ShaderPass p;
-  p.name = "Tint";
-  p.varyingCount = 2;
-  p.cull = engine::CullMode::Off;
+  ShaderPass p = FullscreenPass("Tint", 2);
   p.blend = engine::BlendState::Alpha();
-  p.depth = {false, engine::CompareFunction::Always};
   p.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
     static const int color = Id("_Color");
     u.v[0] = ctx.Vector(color, glm::vec4(0.1f, 0.05f, 0.2f, 0.6f));
   };
-  p.vertex = ClipVertex;
   p.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
     const glm::vec2 c(v.v[0] - 0.5f, v.v[1] - 0.5f);
     const float vignette = std::clamp((glm::dot(c, c) * 4.0f - 0.35f) * 1.5f, 0.0f, 1.0f);
