@@ -7,6 +7,8 @@
 #include "render_features/pipeline/ForwardRenderer.h"
 #include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
+#include "render_features/ui_blur/UIBlurFeature.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
 
 void RegisterRenderFeatures() {
   static bool s_Done = false;
@@ -21,6 +23,8 @@ void RegisterRenderFeatures() {
   features.Register<RenderObjectsExFeature>("RenderObjectsExFeature")
       .Tooltip(RenderObjectsExFeature::kTooltip)
       .ExcludeFromPreset();
+  features.Register<RendererFeatures::UIRender::UIRenderFeature>("UIRenderFeature");
+  features.Register<RendererFeatures::UIBlur::UIBlurFeature>("UIBlurFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
