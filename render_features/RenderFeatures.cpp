@@ -16,6 +16,8 @@
 #include "render_features/post_process_ex/PostProcessExToggle.h"
 #include "render_features/post_process_ex/SobelOutlineFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
+#include "render_features/ui_blur/UIBlurFeature.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
 
 void RegisterRenderFeatures() {
   static bool s_Done = false;
@@ -30,6 +32,8 @@ void RegisterRenderFeatures() {
   features.Register<RenderObjectsExFeature>("RenderObjectsExFeature")
       .Tooltip(RenderObjectsExFeature::kTooltip)
       .ExcludeFromPreset();
+  features.Register<RendererFeatures::UIRender::UIRenderFeature>("UIRenderFeature");
+  features.Register<RendererFeatures::UIBlur::UIBlurFeature>("UIBlurFeature");
 
   features.Register<DepthDownSampleFeature>("DepthDownSampleFeature");
   features.Register<CharacterMaskFeature>("CharacterMaskFeature");
