@@ -35,12 +35,18 @@ Json Capture(int event = 500) {
 
 class ExtraFeaturesTest : public FeatureTest {
  protected:
-  // Red on the left half, blue on the right, a transparent green square in front at the top.
+  // Red on the left half, blue on the right, a transparent green square in front at the top. The
+  // square ignores depth: the blits of a blur below 500 end the render pass, whose planned depth
+  // store discards depth for the transparents that follow.
   void BlurScene() {
     auto quad = MeshPrimitives::FullscreenQuad();
     MakeObject("Left", quad, FlatMaterial("Red", {1, 0, 0, 1}), {-5, 0, 0}, {5, 5, 1});
     MakeObject("Right", quad, FlatMaterial("Blue", {0, 0, 1, 1}), {5, 0, 0}, {5, 5, 1});
-    auto green = std::make_shared<Material>(Shader::Find("UI/Default"), "Green");
+    auto overlay = std::make_shared<Shader>("Test/TransparentNoDepth", RenderQueue::kTransparent);
+    ShaderPass pass = Shader::Find("UI/Default")->Pass(0);
+    pass.depth = {false, CompareFunction::Always};
+    overlay->AddPass(std::move(pass));
+    auto green = std::make_shared<Material>(overlay, "Green");
     green->SetColor("_Color", {0, 1, 0, 1});
     MakeObject("Square", quad, green, {0, 1.5f, -1}, {0.6f, 0.6f, 1});
   }
