@@ -3,9 +3,11 @@
 #include "engine/core/ComponentRegistry.h"
 #include "startup_ui/AAFlashCg.h"
 #include "startup_ui/AAFlashImg.h"
+#include "startup_ui/MaterialCollection.h"
 
 void RegisterStartupUiComponents() {
   engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
   registry.Register<AAFlashImg>("AAFlashImg");
   registry.Register<AAFlashCg>("AAFlashCg");
+  TA::ShaderWarmUp::RegisterShaderWarmUpTypes();
 }

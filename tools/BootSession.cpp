@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "sorting/SortingComponents.h"
 #include "startup_ui/AAFlashCg.h"
+#include "startup_ui/AAShaderWarmup.h"
 #include "startup_ui/StartupUiComponents.h"
 
 using namespace engine;
@@ -42,6 +43,7 @@ class ProcessState {
   static void Reset() {
     GameAOT::AOT::ResetStatics();
     ManagedRuntime::Reset();
+    AAShaderWarmup::ResetInstance();
     Resources::SetPackage(nullptr);
     SimulatedDevice::Uninstall();
     AnalyticsClient::Instance().Reset();
