@@ -121,6 +121,9 @@ class AOT : public engine::Behaviour {
   // Logs why the managed code cannot be loaded and quits with kDllLoadFailureExitCode.
   static void FailDllLoad(const std::string& reason);
   static std::shared_ptr<engine::AssetBundle> OpenDllBundle();
+  // The non-empty lines of a list of the managed-code bundle; none (the load failed) when the
+  // bundle does not open or lacks the list.
+  static std::optional<std::vector<std::string>> LoadDllList(const char* listName);
 
   static inline std::shared_ptr<engine::AssetBundle> m_Bundle;
   static inline std::vector<std::string> m_BundleLoadPaths;

@@ -92,16 +92,22 @@ std::shared_ptr<TextAsset> AOT::LoadDllBytes(const std::string& dllName) {
   }
 }
 
+std::optional<std::vector<std::string>> AOT::LoadDllList(const char* listName) {
+  std::shared_ptr<TextAsset> list = LoadDllBytes(listName);
+  if (m_DllLoadFailed) return std::nullopt;
+  if (!list) {
+    FailDllLoad("the managed-code bundle " + m_Bundle->Path() + " holds no list \"" + listName +
+                "\"");
+    return std::nullopt;
+  }
+  return SplitLines(list->Text());
+}
+
 void AOT::LoadMetaDataDlls() {
   Log::Info("[AOT] load meta data start!");
-  std::shared_ptr<TextAsset> list = LoadDllBytes(PatchedAOTAssemblyList);
-  if (m_DllLoadFailed) return;
-  if (!list) {
-    FailDllLoad("the managed-code bundle " + m_Bundle->Path() + " holds no list \"" +
-                PatchedAOTAssemblyList + "\"");
-    return;
-  }
-  for (const std::string& line : SplitLines(list->Text())) {
+  std::optional<std::vector<std::string>> lines = LoadDllList(PatchedAOTAssemblyList);
+  if (!lines) return;
+  for (const std::string& line : *lines) {
     std::shared_ptr<TextAsset> image = LoadDllBytes(WithoutDll(line));
     if (m_DllLoadFailed) return;
     if (!image) {
@@ -115,17 +121,11 @@ void AOT::LoadMetaDataDlls() {
 
 void AOT::LoadPackagesDlls() {
   Log::Info("[AOT] load packages dll Start");
-  std::shared_ptr<TextAsset> list = LoadDllBytes(HotUpdateAssemblyList);
-  if (m_DllLoadFailed) return;
-  if (!list) {
-    FailDllLoad("the managed-code bundle " + m_Bundle->Path() + " holds no list \"" +
-                HotUpdateAssemblyList + "\"");
-    return;
-  }
-  std::vector<std::string> lines = SplitLines(list->Text());
-  const int count = static_cast<int>(lines.size());
+  std::optional<std::vector<std::string>> lines = LoadDllList(HotUpdateAssemblyList);
+  if (!lines) return;
+  const int count = static_cast<int>(lines->size());
   for (int i = 0; i < count; ++i) {
-    const std::string& line = lines[static_cast<size_t>(i)];
+    const std::string& line = (*lines)[static_cast<size_t>(i)];
     std::shared_ptr<TextAsset> image = LoadDllBytes(line);
     if (m_DllLoadFailed) return;
     Log::Info(fmt::format("[AOT] load packages dll Start {0} {1} {2}", i, line,

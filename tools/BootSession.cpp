@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "sorting/SortingComponents.h"
 #include "startup_ui/AAFlashCg.h"
+#include "startup_ui/AAShaderWarmup.h"
 #include "startup_ui/StartupUiComponents.h"
 
 using namespace engine;
@@ -47,6 +48,7 @@ class ProcessState {
     ContentAddressing::Reset();
     ManagedRuntime::Reset();
     GameAOT::AOT::ResetStatics();
+    AAShaderWarmup::ResetInstance();
     Resources::SetPackage(nullptr);
     SimulatedDevice::Uninstall();
     AnalyticsClient::Instance().Reset();

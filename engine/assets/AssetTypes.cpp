@@ -113,6 +113,16 @@ std::shared_ptr<MeshAsset> MeshAsset::FromJson(std::string name, const Json& pay
   return mesh;
 }
 
+std::shared_ptr<MaterialCollectionAsset> MaterialCollectionAsset::Read(
+    const AssetReadContext& ctx) {
+  Json payload = ctx.ParseJson();
+  RequireObject(payload);
+  auto collection = std::make_shared<MaterialCollectionAsset>(ctx.Name());
+  collection->SetMaterials(References(ctx, payload, "materials", "Material"));
+  collection->SetMeshes(References(ctx, payload, "meshes", "Mesh"));
+  return collection;
+}
+
 namespace internal {
 
 void RegisterEngineAssetTypes(AssetTypeRegistry& registry) {
@@ -136,14 +146,7 @@ void RegisterEngineAssetTypes(AssetTypeRegistry& registry) {
   registry.Register("Mesh", [](const AssetReadContext& ctx) {
     return MeshAsset::FromJson(ctx.Name(), ctx.ParseJson());
   });
-  registry.Register("MaterialCollection", [](const AssetReadContext& ctx) {
-    Json payload = ctx.ParseJson();
-    RequireObject(payload);
-    auto collection = std::make_shared<MaterialCollectionAsset>(ctx.Name());
-    collection->SetMaterials(References(ctx, payload, "materials", "Material"));
-    collection->SetMeshes(References(ctx, payload, "meshes", "Mesh"));
-    return collection;
-  });
+  registry.Register("MaterialCollection", MaterialCollectionAsset::Read);
   registry.Register("ShaderVariantCollection", [](const AssetReadContext& ctx) {
     Json payload = ctx.ParseJson();
     RequireObject(payload);

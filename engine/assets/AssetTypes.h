@@ -28,6 +28,7 @@
 
 namespace engine {
 
+class AssetReadContext;
 class AssetTypeRegistry;
 
 class TextAsset final : public Object {
@@ -81,6 +82,9 @@ class MeshAsset final : public Object {
 class MaterialCollectionAsset final : public Object {
  public:
   explicit MaterialCollectionAsset(std::string name) : Object(std::move(name)) {}
+  // Reads the stored form, resolving every name to a loaded "Material" or "Mesh" asset (an
+  // unresolved name is a JsonException naming it); other collection types build on it.
+  static std::shared_ptr<MaterialCollectionAsset> Read(const AssetReadContext& ctx);
 
   const std::vector<std::shared_ptr<Object>>& Materials() const { return m_Materials; }
   const std::vector<std::shared_ptr<Object>>& Meshes() const { return m_Meshes; }

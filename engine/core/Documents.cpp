@@ -73,6 +73,10 @@ class DocumentReader {
       if (layer < 0 || layer > 31) Fail("object '" + name + "': unknown layer");
       go->m_Layer = layer;
     }
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (!it->is_string()) Fail("object '" + name + "': \"tag\" is not a string");
+      go->m_Tag = it->get<std::string>();
+    }
     if (auto it = j.find("transform"); it != j.end()) ReadTransform(*it, go->GetTransform(), name);
     if (auto it = j.find("components"); it != j.end()) {
       if (!it->is_array()) Fail("object '" + name + "': \"components\" is not an array");

@@ -1,6 +1,6 @@
 // Scene and template documents: JSON object hierarchies with components by type name.
 //
-//   {"objects": [{"name": "UI", "active": true, "layer": 5 | "UI",
+//   {"objects": [{"name": "UI", "active": true, "layer": 5 | "UI", "tag": "MainCamera",
 //                 "transform": {"position": [x, y, z], "rotation": [ex, ey, ez] (Euler degrees),
 //                               "scale": [x, y, z]},
 //                 "components": [{"type": "Canvas", "enabled": true, "optional": false,

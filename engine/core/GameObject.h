@@ -1,6 +1,6 @@
-// Game objects: a name, an active flag (its own and in the hierarchy), a layer (0-31), a transform
-// and components. Objects are owned by the engine; the system holds raw pointers for the frame and
-// Ref<T> across frames.
+// Game objects: a name, an active flag (its own and in the hierarchy), a layer (0-31), a tag
+// ("Untagged" unless set; "MainCamera" marks the main camera), a transform and components. Objects
+// are owned by the engine; the system holds raw pointers for the frame and Ref<T> across frames.
 #pragma once
 
 #include <memory>
@@ -34,6 +34,10 @@ class GameObject final : public Object {
 
   int Layer() const { return m_Layer; }
   void SetLayer(int layer);
+
+  const std::string& Tag() const { return m_Tag; }
+  void SetTag(std::string tag) { m_Tag = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return m_Tag == tag; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
@@ -109,6 +113,7 @@ class GameObject final : public Object {
   Transform* m_Transform = nullptr;
   Scene* m_Scene = nullptr;
   int m_Layer = 0;
+  std::string m_Tag = "Untagged";
   bool m_ActiveSelf = true;
   bool m_ActiveInHierarchy = true;
   bool m_Destroying = false;

@@ -71,6 +71,12 @@ glm::mat4 Camera::ProjectionMatrix() const {
 
 std::vector<Camera*> Camera::AllCameras() { return ActiveComponentsInLoadedScenes<Camera>(); }
 
+Camera* Camera::Main() {
+  for (Camera* camera : AllCameras())
+    if (camera->GetGameObject().CompareTag("MainCamera")) return camera;
+  return nullptr;
+}
+
 void Camera::DescribeFields(FieldTable<Camera>& f) {
   f.Field("m_RenderType", &Camera::m_RenderType);
   f.Field("m_CameraType", &Camera::m_CameraType);

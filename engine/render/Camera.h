@@ -94,6 +94,8 @@ class Camera : public Behaviour {
 
   // Enabled cameras of the loaded scenes, in hierarchy order.
   static std::vector<Camera*> AllCameras();
+  // The first of them whose object is tagged "MainCamera", or null.
+  static Camera* Main();
   // The camera being culled or rendered (null outside rendering); OnWillRenderObject reads it.
   static Camera* Current() { return s_Current.Get(); }
   static void SetCurrent(Camera* c) { s_Current = c; }

@@ -20,6 +20,8 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 CpuDevice::CpuDevice(GpuCapabilities caps)
     : m_Caps(caps), m_FullscreenQuad(MeshPrimitives::FullscreenQuad()), m_Previous(s_Current) {
+  // The first device takes over the keywords enabled while there was none.
+  if (!s_Current) m_Keywords = Shader::DetachedGlobalKeywords();
   s_Current = this;
 }
 

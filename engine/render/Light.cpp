@@ -18,6 +18,7 @@ void Light::DescribeFields(FieldTable<Light>& f) {
   f.Field("m_Intensity", &Light::m_Intensity);
   f.Field("m_Range", &Light::m_Range);
   f.Field("m_RenderingLayerMask", &Light::m_LightLayerMask);
+  f.Field("m_Shadows", &Light::m_Shadows);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@ void RegisterRenderComponents() {
   ComponentRegistry& r = ComponentRegistry::Global();
   r.Register<Camera>("Camera");
   r.Register<Light>("Light");
+  r.Register<MeshFilter>("MeshFilter");
   r.Register<MeshRenderer>("MeshRenderer");
   r.Register<LineRenderer>("LineRenderer");
   r.Register<SortingGroup>("SortingGroup");

@@ -32,6 +32,12 @@ Bounds Renderer::WorldBounds() const {
   return out;
 }
 
+const Mesh* MeshRenderer::DrawnMesh() const {
+  if (m_Mesh) return m_Mesh.get();
+  const MeshFilter* filter = GetComponent<MeshFilter>();
+  return filter ? filter->SharedMesh().get() : nullptr;
+}
+
 std::vector<Renderer*> Renderer::AllRenderers() {
   return ActiveComponentsInLoadedScenes<Renderer>();
 }

@@ -1,5 +1,6 @@
 // Base of the components that draw something: sorting layer and order, materials, the rendering
-// layer mask and world bounds. MeshRenderer draws a mesh; LineRenderer only takes part in sorting.
+// layer mask, the lightmap index and world bounds. MeshRenderer draws a mesh, its own or the one
+// of the MeshFilter beside it; LineRenderer only takes part in sorting.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class Renderer : public Behaviour {
   void SetSharedMaterial(std::shared_ptr<Material> m) { m_Materials = {std::move(m)}; }
   std::uint32_t RenderingLayerMask() const { return m_RenderingLayerMask; }
   void SetRenderingLayerMask(std::uint32_t m) { m_RenderingLayerMask = m; }
+  // Index into LightmapSettings' lightmaps; -1: not lightmapped.
+  int LightmapIndex() const { return m_LightmapIndex; }
+  void SetLightmapIndex(int index) { m_LightmapIndex = index; }
 
   // The mesh drawn, or null (LineRenderer).
   virtual const Mesh* DrawnMesh() const { return nullptr; }
@@ -40,6 +44,7 @@ class Renderer : public Behaviour {
     f.Field("m_SortingLayerID", &T::m_SortingLayerID);
     f.Field("m_Materials", &T::m_Materials);
     f.Field("m_RenderingLayerMask", &T::m_RenderingLayerMask);
+    f.Field("m_LightmapIndex", &T::m_LightmapIndex);
   }
 
   // Enabled renderers of the loaded scenes, in hierarchy order.
@@ -50,12 +55,26 @@ class Renderer : public Behaviour {
   int m_SortingLayerID = 0;
   std::vector<std::shared_ptr<Material>> m_Materials;
   std::uint32_t m_RenderingLayerMask = 1;
+  int m_LightmapIndex = -1;
 };
 
-// Draws a mesh, one material per sub-mesh.
+// Holds the mesh that the MeshRenderer on the same object draws.
+class MeshFilter : public Component {
+ public:
+  const std::shared_ptr<Mesh>& SharedMesh() const { return m_Mesh; }
+  void SetSharedMesh(std::shared_ptr<Mesh> mesh) { m_Mesh = std::move(mesh); }
+
+  static void DescribeFields(FieldTable<MeshFilter>& f) { f.Field("m_Mesh", &MeshFilter::m_Mesh); }
+
+ private:
+  std::shared_ptr<Mesh> m_Mesh;
+};
+
+// Draws a mesh, one material per sub-mesh: its own mesh when it has one, else the mesh of the
+// MeshFilter on its object.
 class MeshRenderer : public Renderer {
  public:
-  const Mesh* DrawnMesh() const override { return m_Mesh.get(); }
+  const Mesh* DrawnMesh() const override;
   const std::shared_ptr<Mesh>& GetMesh() const { return m_Mesh; }
   void SetMesh(std::shared_ptr<Mesh> mesh) { m_Mesh = std::move(mesh); }
 

@@ -81,15 +81,21 @@ glm::vec4 Shader::GetGlobalVector(std::string_view name) {
 Texture* Shader::GetGlobalTexture(std::string_view name) {
   return CpuDevice::Current().Globals().GetTexture(ShaderProperty::ToID(name));
 }
-void Shader::EnableKeyword(const std::string& k) {
-  CpuDevice::Current().GlobalKeywords().Enable(k);
+KeywordSet& Shader::DetachedGlobalKeywords() {
+  static KeywordSet s_Keywords;
+  return s_Keywords;
 }
-void Shader::DisableKeyword(const std::string& k) {
-  CpuDevice::Current().GlobalKeywords().Disable(k);
+
+namespace {
+KeywordSet& GlobalKeywords() {
+  return CpuDevice::HasCurrent() ? CpuDevice::Current().GlobalKeywords()
+                                 : Shader::DetachedGlobalKeywords();
 }
-bool Shader::IsKeywordEnabled(const std::string& k) {
-  return CpuDevice::Current().GlobalKeywords().IsEnabled(k);
-}
+}  // namespace
+
+void Shader::EnableKeyword(const std::string& k) { GlobalKeywords().Enable(k); }
+void Shader::DisableKeyword(const std::string& k) { GlobalKeywords().Disable(k); }
+bool Shader::IsKeywordEnabled(const std::string& k) { return GlobalKeywords().IsEnabled(k); }
 
 ShaderLibrary& ShaderLibrary::Global() {
   static ShaderLibrary s_Library;

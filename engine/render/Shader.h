@@ -153,9 +153,13 @@ class Shader final : public Object {
   static float GetGlobalFloat(std::string_view name);
   static glm::vec4 GetGlobalVector(std::string_view name);
   static Texture* GetGlobalTexture(std::string_view name);
+  // Global keywords also work before any render device exists (a headless start warms shaders
+  // without one): they are kept aside, and a device created while no other exists starts with
+  // them.
   static void EnableKeyword(const std::string& keyword);
   static void DisableKeyword(const std::string& keyword);
   static bool IsKeywordEnabled(const std::string& keyword);
+  static KeywordSet& DetachedGlobalKeywords();
 
  private:
   int m_RenderQueue;

@@ -61,6 +61,15 @@ Texture2D::Texture2D(std::string name, int width, int height, bool floatPixels)
   m_Texels = m_Pixels.data();
 }
 
+const std::shared_ptr<Texture2D>& Texture2D::BlackTexture() {
+  static const std::shared_ptr<Texture2D> s_Black = [] {
+    auto black = std::make_shared<Texture2D>("Black", 4, 4);
+    black->Fill(glm::vec4(0.0f));
+    return black;
+  }();
+  return s_Black;
+}
+
 glm::vec4 Texture2D::Load(int x, int y) const {
   x = std::clamp(x, 0, m_Width - 1);
   y = std::clamp(y, 0, m_Height - 1);

@@ -97,6 +97,9 @@ class Texture2D final : public Texture {
   void SetPixel(int x, int y, const glm::vec4& c);
   void Fill(const glm::vec4& c);
 
+  // The engine's shared 4 x 4 texture of transparent black, made on first use (main thread).
+  static const std::shared_ptr<Texture2D>& BlackTexture();
+
  private:
   bool m_Float;
   std::vector<glm::vec4> m_Pixels;
