@@ -278,9 +278,10 @@ TEST_F(VersionCheckTest, TheConfigurationSwitches) {
       EXPECT_EQ(AAMgr::Instance().AAAssetConfig()->RemoteAADir(), server.Root() + "/Android");
       EXPECT_EQ(InstalledId(), "100");
     }
-    if (!c.config.is_string() || !c.config.get<std::string>().empty())
+    if (!c.config.is_string() || !c.config.get<std::string>().empty()) {
       EXPECT_EQ(AAMgr::Instance().GetUpdateExtInfo(),
                 c.config.is_string() ? c.config.get<std::string>() : c.config.dump());
+    }
   }
 }
 
