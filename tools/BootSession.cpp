@@ -182,8 +182,10 @@ BootResult BootSession::Run(const BootOptions& options) {
     }
   }
   result.lastView = LoadingView::Read();
-  for (const LoadedAssembly& assembly : ManagedRuntime::LoadedAssemblies())
+  for (const LoadedAssembly& assembly : ManagedRuntime::LoadedAssemblies()) {
     result.assemblies.push_back(assembly.name);
+    result.assemblyMd5s.push_back(assembly.payloadMd5);
+  }
   return result;
 }
 

@@ -61,8 +61,9 @@ struct BootResult {
   int exitCode = kBootFailure;
   std::string message;  // why, for a failure
   int frames = 0;
-  LoadingView lastView;                 // the loading screen as the run left it
-  std::vector<std::string> assemblies;  // the managed assemblies loaded, in load order
+  LoadingView lastView;                   // the loading screen as the run left it
+  std::vector<std::string> assemblies;    // the managed assemblies loaded, in load order
+  std::vector<std::string> assemblyMd5s;  // their payloads' MD5 texts, in the same order
 };
 
 // The engine options of a run of `package` on a device whose persistent data folder is `dataPath`:

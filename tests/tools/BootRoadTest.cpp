@@ -5,11 +5,13 @@
 #include <atomic>
 
 #include "engine/core/Files.h"
+#include "engine/core/Md5.h"
 #include "tests/support/TestEngine.h"
 #include "tools/BootSession.h"
 #include "tools/ContentBuilder.h"
 #include "tools/ContentServer.h"
 #include "tools/ContentSource.h"
+#include "tools/ContentWriter.h"
 #include "tools/PackageBuilder.h"
 
 using namespace engine;
@@ -51,6 +53,7 @@ class BootRoadTest : public ::testing::Test {
     boot.maxSeconds = 60;
     boot.skipVideo = true;
     boot.errorsToStandardError = false;
+    boot.logPath = dir / "boot.log";
     boot.network = network;
     boot.dialogAnswer = tools::DialogAnswer::Cancel;
     boot.onView = [this](const tools::LoadingView& view) {
@@ -78,7 +81,11 @@ TEST_F(BootRoadTest, AFreshDeviceInstallsTheNewVersionAndLoadsTheGameThenBootsWi
             File::ReadAllText(dir / "cdn/Android/101_versionconfig.json"));
   EXPECT_EQ(Installed("aa/bundles/events.bundle"),
             File::ReadAllText(dir / "cdn/Android/bundles/events.bundle"));
+  // The downloaded game code is the one that loads.
   EXPECT_EQ(first.assemblies, std::vector<std::string>{"Game.Logic"});
+  EXPECT_EQ(first.assemblyMd5s,
+            std::vector<std::string>{Md5::ComputeHex(std::string_view(File::ReadAllText(
+                std::string(SAMPLES_DIR) + "/content/101/managed/Game.Logic.dll.bytes")))});
   EXPECT_GT(contentRequests.load(), 0);
   EXPECT_TRUE(dialogs.empty());
 
@@ -87,6 +94,19 @@ TEST_F(BootRoadTest, AFreshDeviceInstallsTheNewVersionAndLoadsTheGameThenBootsWi
   ASSERT_EQ(second.exitCode, tools::kBootLoaded) << second.message;
   EXPECT_EQ(contentRequests.load(), 0);
   EXPECT_EQ(Installed("localVersionId.txt"), "101");
+  EXPECT_EQ(second.assemblyMd5s, first.assemblyMd5s);
+}
+
+TEST_F(BootRoadTest, GameCodeThatCannotLoadEndsTheBootWithItsOwnCode) {
+  ASSERT_EQ(Boot().exitCode, tools::kBootLoaded);
+  // The installed managed-code bundle lost its assembly list.
+  tools::BundleWriter bundle("csharpdll");
+  bundle.AddText("patchedAOTAssemblyList", "mscorlib.dll\n");
+  bundle.Write(dir / "device/uasset/aa/csharpdll.bundle");
+  tools::BootResult result = Boot();
+  EXPECT_EQ(result.exitCode, tools::kBootManagedCodeFailed) << result.message;
+  EXPECT_TRUE(result.assemblies.empty());
+  EXPECT_NE(File::ReadAllText(dir / "boot.log").find("HotUpdateAssemblyList"), std::string::npos);
 }
 
 TEST_F(BootRoadTest, WithoutNetworkTheDialogIsShownAndCancelQuits) {
