@@ -1,11 +1,12 @@
 // render-demo: renders the render sample scene with the CPU device and writes the display's image
-// as "frame.png" in the output folder.
+// as "frame.png" in the output folder, then an image per feature ("ui_blur.png", "ui_capture.png").
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "apps/gameclient/Commands.h"
+#include "apps/gameclient/RenderDemoUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -65,6 +66,9 @@ void Run(const RenderDemoOptions& options) {
     std::string path = engine::Path::Combine(options.out, "frame.png");
     engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
     std::printf("wrote %s (%dx%d, %d frames)\n", path.c_str(), width, height, options.frames);
+    for (const std::string& image :
+         {WriteUIBlurImage(eng, options.out), WriteUICaptureImage(eng, options.out)})
+      std::printf("wrote %s\n", image.c_str());
   }
   engine::Log::RemoveSink(console);
 }
