@@ -18,6 +18,9 @@
 #include "render_features/render_objects/RenderObjectsExFeature.h"
 #include "render_features/ui_blur/UIBlurFeature.h"
 #include "render_features/ui_blur/UIRenderFeature.h"
+#include "render_features/ui_capture/UICaptureFeature.h"
+#include "render_features/ui_capture/UICaptureHelper.h"
+#include "render_features/ui_capture/UICaptureTest.h"
 
 void RegisterRenderFeatures() {
   static bool s_Done = false;
@@ -34,6 +37,7 @@ void RegisterRenderFeatures() {
       .ExcludeFromPreset();
   features.Register<RendererFeatures::UIRender::UIRenderFeature>("UIRenderFeature");
   features.Register<RendererFeatures::UIBlur::UIBlurFeature>("UIBlurFeature");
+  features.Register<UICaptureFeature>("UICaptureFeature");
 
   features.Register<DepthDownSampleFeature>("DepthDownSampleFeature");
   features.Register<CharacterMaskFeature>("CharacterMaskFeature");
@@ -47,4 +51,6 @@ void RegisterRenderFeatures() {
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
   components.Register<PostProcessExToggle>("PostProcessExToggle");
+  components.Register<UICaptureHelper>("UICaptureHelper");
+  components.Register<UICaptureTest>("UICaptureTest");
 }

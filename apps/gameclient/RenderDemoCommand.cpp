@@ -1,11 +1,13 @@
 // render-demo: renders the render sample scene with the CPU device and writes the display's image
-// as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h).
+// as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h)
+// and one per UI feature ("ui_blur.png", "ui_capture.png").
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "apps/gameclient/Commands.h"
+#include "apps/gameclient/RenderDemoUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -66,6 +68,9 @@ void Run(const RenderDemoOptions& options) {
     std::string path = engine::Path::Combine(options.out, "frame.png");
     engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
     std::printf("wrote %s (%dx%d, %d frames)\n", path.c_str(), width, height, options.frames);
+    for (const std::string& image :
+         {WriteUIBlurImage(eng, options.out), WriteUICaptureImage(eng, options.out)})
+      std::printf("wrote %s\n", image.c_str());
   }
   for (const samples::EffectShot& shot : samples::EffectShots()) {
     engine::RenderPipeline pipeline(shot.pipelineAsset);

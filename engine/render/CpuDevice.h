@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/AsyncGPUReadback.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/CommandBufferPool.h"
 #include "engine/render/FrameRecorder.h"
@@ -61,6 +62,7 @@ class CpuDevice {
   FrameRecorder& Recorder() { return m_Recorder; }
   RenderTexturePool& Pool() { return m_Pool; }
   CommandBufferPool& CommandBuffers() { return m_CommandBuffers; }
+  ReadbackQueue& Readbacks() { return m_Readbacks; }
 
   // What CameraTarget means for the commands that follow (the camera's texture or the display).
   void SetCameraTarget(RenderTexture* colorAndDepth) { m_CameraTarget = colorAndDepth; }
@@ -101,6 +103,7 @@ class CpuDevice {
   FrameRecorder m_Recorder;
   RenderTexturePool m_Pool;
   CommandBufferPool m_CommandBuffers;
+  ReadbackQueue m_Readbacks;
   RenderTexture* m_CameraTarget = nullptr;
   std::vector<RenderTexture*> m_Colors;
   RenderTexture* m_Depth = nullptr;
