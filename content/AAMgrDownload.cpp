@@ -9,6 +9,8 @@
 #include "engine/async/WhenAll.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
 
@@ -241,6 +243,20 @@ Task<AAAsyncResult> AAMgr::RunTemp2localTask(
     AAAsyncResult moved = co_await RunOnWorker(chunk);
     if (!moved.Success) co_return moved;
   }
+  // The commit point: the moved files and their folders reach the disk before the new version id
+  // is written, so not even a power cut leaves the new id beside files that were never stored.
+  // One sync of the file system covers every moved file at once.
+  const std::string folder = AAPath::AALocalDir();
+  auto sync = [folder] {
+    try {
+      Directory::SyncFileSystem(folder);
+      return AAAsyncResult(true, true, "", "");
+    } catch (const std::exception& e) {
+      return AAAsyncResult(false, true, folder, FullText(e));
+    }
+  };
+  AAAsyncResult synced = co_await RunOnWorker(sync);
+  if (!synced.Success) co_return synced;
   Log::Info("tovrek RunTemp2localTask finish ");
   co_return AAAsyncResult(true, true, "", "");
 }
