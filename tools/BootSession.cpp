@@ -1,6 +1,8 @@
 #include "tools/BootSession.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "boot/AOT.h"
 #include "content/AAMgr.h"
@@ -15,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/device/AnalyticsClient.h"
+#include "engine/net/HttpClient.h"
 #include "engine/ui/Button.h"
 #include "sorting/SortingComponents.h"
 #include "startup_ui/AAFlashCg.h"
@@ -136,6 +139,7 @@ BootResult BootSession::Run(const BootOptions& options) {
   }
 
   Clock& clock = engine.GetClock();
+  const auto realStart = std::chrono::steady_clock::now();
   bool skipPending = options.skipVideo;
   LoadingView shown;
   for (;;) {
@@ -148,13 +152,24 @@ BootResult BootSession::Run(const BootOptions& options) {
       result.exitCode = engine.ExitCode() == 0 ? kBootQuit : engine.ExitCode();
       break;
     }
-    if (options.maxSeconds >= 0 && clock.RealtimeSinceStartup() >= options.maxSeconds) {
+    const bool realLimit =
+        options.realSecondsLimit >= 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count() >=
+            options.realSecondsLimit;
+    if (realLimit ||
+        (options.maxSeconds >= 0 && clock.RealtimeSinceStartup() >= options.maxSeconds)) {
       result.exitCode = kBootTimeLimit;
       result.message =
           "the time limit passed before \"" + std::string(kGameSceneName) + "\" loaded";
       break;
     }
-    if (options.manualClock) clock.Advance(1.0 / 60.0);
+    if (options.manualClock) {
+      // A stepped clock runs far ahead of real time; while requests are in flight it waits a
+      // little, so that a loopback answer never loses a race against its own time-out.
+      HttpClient* http = engine.FindService<HttpClient>();
+      if (http && http->InFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      clock.Advance(1.0 / 60.0);
+    }
     engine.RunFrame();
     ++result.frames;
     if (options.afterFrame) options.afterFrame();

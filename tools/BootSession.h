@@ -35,6 +35,9 @@ struct BootOptions {
   // Tests: the manual clock, stepped by one frame (1/60 s) per frame; the time limit is then game
   // time.
   bool manualClock = false;
+  // Tests: a limit in real seconds as well (< 0: none); a manual clock runs far ahead of real time
+  // while frames wait for workers or the disk.
+  double realSecondsLimit = -1;
   bool errorsToStandardError = true;
   // One more log sink for the run (the program's terminal view takes the error lines itself).
   std::shared_ptr<engine::LogSink> extraSink;

@@ -24,6 +24,10 @@ WorkerPool::~WorkerPool() {
 
 WorkerPool& WorkerPool::Current() { return Engine::Current().Workers(); }
 
+WorkerPool* WorkerPool::CurrentIfRunning() {
+  return Engine::HasCurrent() ? Engine::Current().WorkersIfRunning() : nullptr;
+}
+
 void WorkerPool::Enqueue(std::function<void()> work) {
   {
     std::lock_guard lock(m_Mutex);

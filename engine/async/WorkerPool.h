@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/async/TaskCompletionSource.h"
+#include "engine/core/Exceptions.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ class WorkerPool {
 
   // The pool of the running engine.
   static WorkerPool& Current();
+  // The running engine's pool; null when no engine runs or it is shutting down.
+  static WorkerPool* CurrentIfRunning();
 
   void Enqueue(std::function<void()> work);
   int ThreadCount() const { return static_cast<int>(m_Threads.size()); }
@@ -39,13 +42,21 @@ class WorkerPool {
   std::vector<std::thread> m_Threads;
 };
 
-// Runs `work` on a worker; the task completes on that worker with its result or exception.
+// Runs `work` on a worker; the task completes on that worker with its result or exception. Once
+// the engine shuts down (a continuation that runs while it unwinds) the work does not run and the
+// task ends cancelled.
 template <class F>
 auto RunOnWorker(F work) -> Task<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   TaskCompletionSource<R> source;
   Task<R> task = source.GetTask();
-  WorkerPool::Current().Enqueue([source, work = std::move(work)]() mutable {
+  WorkerPool* pool = WorkerPool::CurrentIfRunning();
+  if (!pool) {
+    source.SetException(std::make_exception_ptr(
+        OperationCanceledException("the engine is shutting down: no worker runs the work")));
+    return task;
+  }
+  pool->Enqueue([source, work = std::move(work)]() mutable {
     try {
       if constexpr (std::is_void_v<R>) {
         work();

@@ -61,6 +61,8 @@ class Engine {
   Clock& GetClock() { return m_Clock; }
   Dispatcher& GetDispatcher() { return m_Dispatcher; }
   WorkerPool& Workers() { return *m_Workers; }
+  // Null once the engine has begun to shut down (its workers are gone).
+  WorkerPool* WorkersIfRunning() { return m_ShuttingDown ? nullptr : m_Workers.get(); }
   TimerQueue& Timers() { return m_Timers; }
   RoutineScheduler& Routines() { return m_Routines; }
   ObjectLifecycle& Objects() { return *m_Objects; }

@@ -145,20 +145,24 @@ class UpdateTest : public ContentTest {
   }
 
   // Runs frames until `done`. While no request is in flight and nothing happens, the clock moves
-  // on in steps of 0.1 s (retry pauses); a request's own time-out never runs out on a fast clock.
+  // on in steps of 0.1 s (retry pauses) up to `maxSeconds`; a request's own time-out never runs
+  // out on a fast clock. Work on the workers (MD5 checks, moves, the disk sync) is waited for in
+  // real time, up to a minute.
   bool Pump(const std::function<bool()>& done, double maxSeconds = 120) {
     double moved = 0;
-    for (int round = 0; round < 200000 && moved <= maxSeconds; ++round) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
       for (int i = 0; i < 50; ++i) {
         if (done()) return true;
         Frame();
       }
       if (done()) return true;
       engine::HttpClient* http = Eng().FindService<engine::HttpClient>();
-      if (http && http->InFlight() > 0) {
+      if ((http && http->InFlight() > 0) || moved > maxSeconds) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         continue;
       }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
       GetClock().Advance(0.1);
       moved += 0.1;
     }

@@ -274,3 +274,29 @@ TEST_F(TaskTest, ShutdownCancelsPendingDelaysAndFreesTheirFrames) {
   EXPECT_EQ(FrameCounter::live, 0);
   EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
 }
+
+namespace {
+
+// Work on a worker whose continuation starts more work: the continuation runs while the engine
+// shuts down, when no worker is left.
+Task<int> TwoWorkerSteps(std::atomic<bool>& firstRan) {
+  auto first = [&firstRan] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    firstRan = true;
+  };
+  co_await RunOnWorker(first);
+  auto second = [] { return 2; };
+  int value = co_await RunOnWorker(second);
+  co_return value;
+}
+
+}  // namespace
+
+TEST_F(TaskTest, WorkStartedWhileTheEngineShutsDownEndsCancelled) {
+  std::atomic<bool> firstRan{false};
+  Task<int> steps = TwoWorkerSteps(firstRan);
+  m_Engine.reset();
+  EXPECT_TRUE(firstRan);
+  ASSERT_TRUE(steps.IsFaulted());
+  EXPECT_THROW(std::rethrow_exception(steps.Exception()), OperationCanceledException);
+}

@@ -50,7 +50,8 @@ class BootRoadTest : public ::testing::Test {
     boot.packagePath = dir / "sample.apk";
     boot.dataPath = dir / "device";
     boot.manualClock = true;
-    boot.maxSeconds = 60;
+    boot.maxSeconds = -1;
+    boot.realSecondsLimit = 120;
     boot.skipVideo = true;
     boot.errorsToStandardError = false;
     boot.logPath = dir / "boot.log";
