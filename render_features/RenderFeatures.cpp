@@ -6,6 +6,8 @@
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
+#include "render_features/twist_shadow/TwistShadowFeature.h"
+#include "render_features/twist_shadow/TwistShadowGlobalConfig.h"
 
 void RegisterRenderFeatures() {
   static bool s_Done = false;
@@ -19,7 +21,9 @@ void RegisterRenderFeatures() {
   features.Register<RenderObjectsExFeature>("RenderObjectsExFeature")
       .Tooltip(RenderObjectsExFeature::kTooltip)
       .ExcludeFromPreset();
+  features.Register<TwistShadowFeature>("TwistShadowFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
+  components.Register<TwistShadowGlobalConfig>("TwistShadowGlobalConfig");
 }
