@@ -5,6 +5,7 @@
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/portrait/RenderPortraitFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
 #include "render_features/twist_shadow/TwistShadowFeature.h"
 #include "render_features/twist_shadow/TwistShadowGlobalConfig.h"
@@ -22,6 +23,7 @@ void RegisterRenderFeatures() {
       .Tooltip(RenderObjectsExFeature::kTooltip)
       .ExcludeFromPreset();
   features.Register<TwistShadowFeature>("TwistShadowFeature");
+  features.Register<RenderPortraitFeature>("RenderPortraitFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
