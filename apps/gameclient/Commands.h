@@ -17,6 +17,8 @@ inline constexpr int kExitUsage = 2;
 [[noreturn]] void ExitWith(int code, const std::string& message = {});
 
 // One line per sub-command; main.cpp calls them in this order.
+void AddBootCommand(CLI::App& app);
+void AddMakePackageCommand(CLI::App& app);
 void AddRenderDemoCommand(CLI::App& app);
 
 }  // namespace gameclient

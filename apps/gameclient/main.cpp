@@ -22,6 +22,8 @@ void ExitWith(int code, const std::string& message) { throw CommandExit{code, me
 int main(int argc, char** argv) {
   CLI::App app{"gameclient: boot the client core, build packages and content, serve, render"};
   app.require_subcommand(1);
+  gameclient::AddBootCommand(app);
+  gameclient::AddMakePackageCommand(app);
   gameclient::AddRenderDemoCommand(app);
   try {
     app.parse(argc, argv);

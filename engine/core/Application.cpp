@@ -22,6 +22,10 @@ const std::string& Application::DataPath() { return App().dataPath; }
 const std::string& Application::StreamingAssetsPath() { return App().streamingAssetsPath; }
 int Application::TargetFrameRate() { return App().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
+NetworkReachability Application::InternetReachability() { return App().internetReachability; }
+void Application::SetInternetReachability(NetworkReachability reachability) {
+  App().internetReachability = reachability;
+}
 void Application::Quit(int exitCode) { Engine::Current().RequestQuit(exitCode); }
 
 void Application::OpenURL(const std::string& url) {

@@ -10,6 +10,14 @@
 
 namespace engine {
 
+// How the device reaches the internet, as the platform reports it (a hint: requests do not consult
+// it). The program sets it from its `--network` option.
+enum class NetworkReachability {
+  NotReachable,
+  ReachableViaCarrierDataNetwork,
+  ReachableViaLocalAreaNetwork
+};
+
 struct ApplicationInfo {
   std::string version = "1.0.0";                // the application version
   std::string identifier = "com.example.game";  // package identifier
@@ -23,6 +31,7 @@ struct ApplicationInfo {
   std::string dataPath;             // on Android the application package file
   std::string streamingAssetsPath;  // packaged streaming assets (a URL inside the package)
   int targetFrameRate = 30;         // -1: as fast as possible
+  NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
 struct DeviceInfo {
@@ -53,6 +62,8 @@ class Application {
   static const std::string& StreamingAssetsPath();
   static int TargetFrameRate();
   static void SetTargetFrameRate(int fps);
+  static NetworkReachability InternetReachability();
+  static void SetInternetReachability(NetworkReachability reachability);
   // Asks the engine to stop after the current frame with this exit code.
   static void Quit(int exitCode = 0);
   static void OpenURL(const std::string& url);

@@ -28,8 +28,15 @@ Engine& Engine::Current() {
 void Engine::Shutdown() {
   // Work already queued on the workers finishes; its continuations come back through the
   // dispatcher, and every routine or delay still pending ends as cancelled, so coroutine frames
-  // unwind instead of being abandoned.
+  // unwind instead of being abandoned. Services go before that, so what they end (requests in
+  // flight) is unwound with the rest.
+  m_ShuttingDown = true;
   m_Workers.reset();
+  while (!m_Services.empty()) {
+    std::unique_ptr<EngineService> service = std::move(m_Services.back());
+    m_Services.pop_back();
+    service.reset();
+  }
   for (int round = 0; round < 16; ++round) {
     size_t ran = m_Dispatcher.RunPending();
     ran += m_Timers.CancelAll();

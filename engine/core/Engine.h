@@ -20,6 +20,7 @@
 #include "engine/async/FrameRoutines.h"
 #include "engine/async/WorkerPool.h"
 #include "engine/core/Application.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Clock.h"
 #include "engine/core/IdleWaiter.h"
 #include "engine/core/Layers.h"
@@ -36,6 +37,14 @@ struct EngineOptions {
 };
 
 enum class RunResult { Satisfied, FrameLimit, Quit };
+
+// A facility the engine owns for its run (the HTTP client). Services are destroyed at shutdown in
+// reverse order of addition, after the workers have stopped and before the objects are destroyed,
+// so a service can still end work that objects' tasks wait on.
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+};
 
 using HookId = std::uint64_t;
 
@@ -80,6 +89,23 @@ class Engine {
   // nullptr restores the default waiter. The waiter must outlive its installation.
   void SetIdleWaiter(IdleWaiter* waiter);
 
+  // Takes ownership of a service (not during shutdown) and returns it.
+  template <class T>
+  T& AddService(std::unique_ptr<T> service) {
+    ENGINE_ASSERT(!m_ShuttingDown, "no services are added while the engine shuts down");
+    T& ref = *service;
+    m_Services.push_back(std::move(service));
+    return ref;
+  }
+  // The first service of type T; nullptr when there is none or it is being destroyed.
+  template <class T>
+  T* FindService() const {
+    for (auto& s : m_Services)
+      if (auto* found = dynamic_cast<T*>(s.get())) return found;
+    return nullptr;
+  }
+  bool ShuttingDown() const { return m_ShuttingDown; }
+
   // Object::Destroy's deferred path.
   void DeferDestroy(Object* object) { m_Objects->DeferDestroy(object); }
 
@@ -110,6 +136,8 @@ class Engine {
   std::function<void()> m_RenderHook;
   bool m_QuitRequested = false;
   int m_ExitCode = 0;
+  bool m_ShuttingDown = false;
+  std::vector<std::unique_ptr<EngineService>> m_Services;
 };
 
 }  // namespace engine

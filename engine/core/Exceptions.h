@@ -43,6 +43,7 @@ ENGINE_DECLARE_EXCEPTION(ArgumentNullException, ArgumentException);
 ENGINE_DECLARE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException);
 ENGINE_DECLARE_EXCEPTION(IndexOutOfRangeException, SystemException);
 ENGINE_DECLARE_EXCEPTION(InvalidOperationException, SystemException);
+ENGINE_DECLARE_EXCEPTION(ObjectDisposedException, InvalidOperationException);
 ENGINE_DECLARE_EXCEPTION(NotSupportedException, SystemException);
 ENGINE_DECLARE_EXCEPTION(NullReferenceException, SystemException);
 ENGINE_DECLARE_EXCEPTION(FormatException, SystemException);

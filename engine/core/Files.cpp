@@ -20,6 +20,16 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// The text the file system is given: "." and ".." segments resolved in the text, as the managed
+// platform's file calls do, so "aa/bundles/.." names "aa" even while "aa/bundles" does not exist.
+// Messages keep the caller's text.
+std::string Sys(const std::string& path) {
+  if (path.find("/.") == std::string::npos && path.rfind("./", 0) != 0 && path != "." &&
+      path != "..")
+    return path;
+  return std::filesystem::path(path).lexically_normal().string();
+}
+
 bool ParentExists(const std::string& path) {
   std::string dir = Path::GetDirectoryName(path);
   if (dir.empty()) return true;
@@ -63,7 +73,7 @@ class Fd {
 
 template <class Out>
 void ReadWhole(const std::string& path, Out& out) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(Sys(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) ThrowForErrno(errno, path, "Reading");
   struct stat st {};
   if (::fstat(fd.Get(), &st) == 0) {
@@ -83,7 +93,7 @@ void ReadWhole(const std::string& path, Out& out) {
 }
 
 void WriteWhole(const std::string& path, const void* data, size_t size, bool sync) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  Fd fd(::open(Sys(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.Get() < 0) ThrowForErrno(errno, path, "Writing");
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -103,7 +113,7 @@ void WriteWhole(const std::string& path, const void* data, size_t size, bool syn
 
 bool File::Exists(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !path.empty() && ::stat(Sys(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string File::ReadAllText(const std::string& path) {
@@ -129,27 +139,36 @@ void File::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> 
   WriteWhole(path, bytes.data(), bytes.size(), false);
 }
 
+std::string File::SystemPath(const std::string& path) { return Sys(path); }
+
 void File::WriteAllTextAtomic(const std::string& path, std::string_view text) {
   std::string temp = path + ".tmp";
   WriteWhole(temp, text.data(), text.size(), true);
   Replace(temp, path);
 }
 
+void File::WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string temp = path + ".tmp";
+  WriteWhole(temp, bytes.data(), bytes.size(), true);
+  Replace(temp, path);
+}
+
 void File::Delete(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) return;
+  if (::unlink(Sys(path).c_str()) == 0) return;
   int err = errno;
   if (err == ENOENT && ParentExists(path)) return;
   ThrowForErrno(err, path, "Deleting");
 }
 
 void File::Move(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (::renameat2(AT_FDCWD, Sys(from).c_str(), AT_FDCWD, Sys(to).c_str(), RENAME_NOREPLACE) == 0)
+    return;
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
     // The file system cannot rename without replacing: check, then rename.
     if (File::Exists(to) || Directory::Exists(to))
       throw IOException("Cannot move '" + from + "' to '" + to + "': the destination exists.");
-    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    if (::rename(Sys(from).c_str(), Sys(to).c_str()) == 0) return;
     err = errno;
   }
   if (err == EEXIST)
@@ -162,7 +181,7 @@ void File::Move(const std::string& from, const std::string& to) {
 }
 
 void File::Replace(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return;
+  if (::rename(Sys(from).c_str(), Sys(to).c_str()) == 0) return;
   int err = errno;
   if (err == ENOENT && !File::Exists(from))
     throw FileNotFoundException("Could not find file '" + from + "'.");
@@ -178,19 +197,19 @@ void File::Copy(const std::string& from, const std::string& to, bool overwrite) 
 
 std::int64_t File::Length(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) ThrowForErrno(errno, path, "Reading the size of");
+  if (::stat(Sys(path).c_str(), &st) != 0) ThrowForErrno(errno, path, "Reading the size of");
   if (S_ISDIR(st.st_mode)) throw FileNotFoundException("Could not find file '" + path + "'.");
   return static_cast<std::int64_t>(st.st_size);
 }
 
 bool Directory::Exists(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && ::stat(Sys(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void Directory::CreateDirectory(const std::string& path) {
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  std::filesystem::create_directories(Sys(path), ec);
   if (ec && !Exists(path))
     throw IOException("Creating the folder '" + path + "' failed: " + ec.message());
 }
@@ -200,18 +219,18 @@ void Directory::Delete(const std::string& path, bool recursive) {
     throw DirectoryNotFoundException("Could not find a part of the path '" + path + "'.");
   if (recursive) {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(Sys(path), ec);
     if (ec) throw IOException("Deleting the folder '" + path + "' failed: " + ec.message());
     return;
   }
-  if (::rmdir(path.c_str()) != 0)
+  if (::rmdir(Sys(path).c_str()) != 0)
     throw IOException("Deleting the folder '" + path + "' failed: " + ErrnoText(errno));
 }
 
 namespace {
 
 std::vector<std::string> ListEntries(const std::string& path, bool wantDirectories) {
-  DIR* dir = ::opendir(path.c_str());
+  DIR* dir = ::opendir(Sys(path).c_str());
   if (!dir) {
     if (errno == ENOENT || errno == ENOTDIR)
       throw DirectoryNotFoundException("Could not find a part of the path '" + path + "'.");

@@ -1,7 +1,8 @@
 // Files, folders and path text, with the managed platform's rules: calls throw on failure
 // (FileNotFoundException, DirectoryNotFoundException, IOException) with a message that names the
-// path; paths are joined as text and never normalised, so ".." segments stay and the file system
-// resolves them. Text is UTF-8; a leading byte-order mark is dropped on reading.
+// path; paths are joined as text and never normalised, so ".." segments stay in the text; the calls
+// resolve them in the text before touching the file system, as the platform does. Text is UTF-8; a
+// leading byte-order mark is dropped on reading.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ class File {
   // Writes through a temporary file beside `path` ("<path>.tmp") and a rename, so a crash leaves
   // either the old or the new content, never a torn file.
   static void WriteAllTextAtomic(const std::string& path, std::string_view text);
+  static void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+  // The text handed to the file system: "." and ".." segments resolved in the text.
+  static std::string SystemPath(const std::string& path);
 };
 
 class Directory {

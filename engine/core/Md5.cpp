@@ -67,7 +67,7 @@ std::string Md5::ComputeHex(std::string_view text) {
 }
 
 std::string Md5::ComputeFileHex(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(File::SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // Let the file layer form the platform's exception for the path.
     (void)File::ReadAllBytes(path);

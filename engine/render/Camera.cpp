@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Display.h"
+#include "engine/render/SceneComponents.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -68,18 +69,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
   return RenderMath::Perspective(m_FieldOfView, Aspect(), m_Near, m_Far);
 }
 
-std::vector<Camera*> Camera::AllCameras() {
-  std::vector<Camera*> out;
-  if (!Engine::HasCurrent()) return out;
-  SceneManager& scenes = Engine::Current().Scenes();
-  std::vector<Scene*> list = scenes.LoadedScenes();
-  if (Scene* s = scenes.FindDontDestroyOnLoadScene()) list.push_back(s);
-  for (Scene* s : list)
-    for (GameObject* root : s->RootGameObjects())
-      for (Camera* c : root->GetComponentsInChildren<Camera>())
-        if (c->IsActiveAndEnabled()) out.push_back(c);
-  return out;
-}
+std::vector<Camera*> Camera::AllCameras() { return ActiveComponentsInLoadedScenes<Camera>(); }
 
 void Camera::DescribeFields(FieldTable<Camera>& f) {
   f.Field("m_RenderType", &Camera::m_RenderType);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/SceneComponents.h"
 
 namespace engine {
 
@@ -32,16 +33,7 @@ Bounds Renderer::WorldBounds() const {
 }
 
 std::vector<Renderer*> Renderer::AllRenderers() {
-  std::vector<Renderer*> out;
-  if (!Engine::HasCurrent()) return out;
-  SceneManager& scenes = Engine::Current().Scenes();
-  std::vector<Scene*> list = scenes.LoadedScenes();
-  if (Scene* s = scenes.FindDontDestroyOnLoadScene()) list.push_back(s);
-  for (Scene* s : list)
-    for (GameObject* root : s->RootGameObjects())
-      for (Renderer* r : root->GetComponentsInChildren<Renderer>())
-        if (r->IsActiveAndEnabled()) out.push_back(r);
-  return out;
+  return ActiveComponentsInLoadedScenes<Renderer>();
 }
 
 }  // namespace engine

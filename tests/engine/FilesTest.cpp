@@ -60,8 +60,12 @@ TEST(FilesTest, ReadWriteMoveReplaceAndListing) {
   EXPECT_EQ(Directory::GetFiles(dir / "sub"), (std::vector<std::string>{dir / "sub/z.txt"}));
   EXPECT_EQ(Directory::GetDirectories(dir / "sub"), (std::vector<std::string>{dir / "sub/deeper"}));
 
-  // ".." segments are left to the file system.
+  // ".." segments are resolved in the text, as the platform does: the folder before them need not
+  // exist, and listings keep the caller's text.
   EXPECT_TRUE(File::Exists(dir / "sub/deeper/../z.txt"));
+  EXPECT_TRUE(File::Exists(dir / "sub/missing/../z.txt"));
+  EXPECT_EQ(Directory::GetFiles(dir / "sub/missing/.."),
+            (std::vector<std::string>{dir / "sub/missing/../z.txt"}));
   Directory::Delete(dir / "sub", true);
   EXPECT_FALSE(Directory::Exists(dir / "sub"));
   File::Delete(dir / "missing.txt");  // a missing file is fine

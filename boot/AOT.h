@@ -1,0 +1,114 @@
+// The bootstrap component the engine creates from the application's first scene; the system's own
+// code begins here. On waking and starting it computes its folders, removes downloaded content
+// older than the packaged content, starts the analytics client and opens the chain of start-up
+// screens (splash images, the one-time intro video, the loading screen). It owns the start flags
+// through which the intro video and the loading screen agree on when the downloaded managed code
+// may be loaded, and offers static operations to the update manager, the screens and the game code.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boot/AAAssetConfig.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Json.h"
+
+namespace GameAOT {
+
+class AOT : public engine::Behaviour {
+ public:
+  // Start flags in s_loadDllFlag (never cleared during the process).
+  static constexpr std::int32_t WaitCg = 0x1;
+  static constexpr std::int32_t AssetReady = 0x10;
+  static constexpr std::int32_t CgDone = 0x100;
+
+  // The engine's Android player class, the secure settings, the advertising-id client and the
+  // application's own bridge class for event tracking.
+  static constexpr const char* kPlayerClass = "com.gameclient.engine.GamePlayer";
+  static constexpr const char* kSecureSettingsClass = "android.provider.Settings$Secure";
+  static constexpr const char* kAdvertisingIdClientClass =
+      "com.google.android.gms.ads.identifier.AdvertisingIdClient";
+  static constexpr const char* kBridgeClass = "com.gameclient.bridge.GameBridge";
+
+  static inline std::string s_UpdateDir;
+  static inline std::string s_PackageDir;
+  static inline AOT* s_Instance = nullptr;
+  static inline std::string s_playedCgTxtName = "../../playedCg.txt";
+  static inline std::int32_t s_loadDllFlag = 0;
+
+  static constexpr const char* CSharpDllBundleName = "csharpdll.bundle";
+  static constexpr const char* PatchedAOTAssemblyList = "patchedAOTAssemblyList";
+  static constexpr const char* HotUpdateAssemblyList = "HotUpdateAssemblyList";
+  static constexpr const char* FlashImgTxtName = "flashImage";
+  static constexpr const char* CGTxtName = "openCG";
+
+  static inline std::string android_external;
+  static inline bool openDebug = false;
+
+  // Raised by the managed-code loading: (assemblies loaded so far, assemblies in the list).
+  engine::Event<int, int> OnDllLoad;
+  engine::Event<> OnDllLoadComplete;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Start-up screens.
+  static void LoadCgPrefab();
+  static void LoadUpdatePrefab(bool waitForCg = false);
+  static void MakePlayedCgFile();
+  // The content wipe: top-level files of the installed content folder (not its bundles), the whole
+  // temporary folder and the installed version record.
+  static void DeleteAssetFolder();
+  // The installed content version id; 0 without its file.
+  static int GetLocalVersion();
+
+  // Device identity and analytics.
+  static std::string GetDeviceId();
+  static std::string GetAndroidCustomId();
+  static void TrackEvent(const std::string& eventName, const std::string& jsonStr = "{}");
+  static void TrackTDEvent(const std::string& eventName, const engine::Json& properties);
+  static bool IsEnableTDSDK() { return m_IsEnableTDSDK; }
+
+  // The candidate paths of the managed-code bundle, in the order they are tried.
+  static const std::vector<std::string>& BundleLoadPaths() { return m_BundleLoadPaths; }
+
+  // Forgets the process-wide state (tests start each case from a fresh process's values).
+  static void ResetStatics();
+
+ private:
+  static void InitBundlePath();
+  static std::optional<AAAssetConfig> GetAssetConfig();
+  static void ParseVersionAndClean(const AAAssetConfig& config, int localVersion);
+  static bool ShouldEnableSDK(const AAAssetConfig& config);
+  static void InitSDK(const AAAssetConfig& config, int localVersion);
+  static engine::Json GetSuperProperties(const AAAssetConfig& config, int localVersion,
+                                         const std::string& deviceId);
+  static void TrackStartGame();
+  static void LoadFlashPrefab();
+  static bool CheckPlayCg();
+  static std::optional<int> GetGameVersion(const std::optional<AAAssetConfig>& config);
+  // Instantiates a screen template under "UI" with its canvas on the first camera there. False
+  // (after an error line and a quit with the start-failure code) when the scene lacks what it
+  // needs.
+  static bool ShowScreen(const char* templatePath, int sortingOrder);
+  static void FailStart(const std::string& reason);
+
+  static inline std::vector<std::string> m_BundleLoadPaths;
+  static inline bool m_IsEnableTDSDK = false;
+  static inline std::optional<std::string> s_cachedDeviceId;
+};
+
+// The exit code the application quits with when the start cannot go on (a missing or broken
+// "assetconfig", "UI" object, camera or screen template).
+inline constexpr int kStartFailureExitCode = 7;
+
+void RegisterBootComponents();
+
+}  // namespace GameAOT

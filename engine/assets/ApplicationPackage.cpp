@@ -1,0 +1,64 @@
+#include "engine/assets/ApplicationPackage.h"
+
+#include <filesystem>
+
+#include "engine/core/Exceptions.h"
+
+namespace engine {
+
+std::optional<JarLocation> ParseJarUrl(std::string_view url) {
+  constexpr std::string_view kPrefix = "jar:file://";
+  if (url.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  std::string_view rest = url.substr(kPrefix.size());
+  size_t bang = rest.find("!/");
+  if (bang == std::string_view::npos) return std::nullopt;
+  return JarLocation{std::string(rest.substr(0, bang)), std::string(rest.substr(bang + 2))};
+}
+
+std::shared_ptr<ApplicationPackage> ApplicationPackage::Open(const std::string& path) {
+  std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+  auto archive = ZipArchive::Open(absolute);
+  std::shared_ptr<ApplicationPackage> package(new ApplicationPackage(absolute, std::move(archive)));
+  auto appJson = package->m_Archive->Read("app.json");
+  if (!appJson) throw IOException("'" + absolute + "' has no app.json: not an application package");
+  try {
+    package->m_Info = ReadRecord<PackageInfo>(ParseJson(
+        std::string_view(reinterpret_cast<const char*>(appJson->data()), appJson->size())));
+  } catch (const JsonException& e) {
+    throw JsonException("app.json of '" + absolute + "': " + e.what());
+  }
+  return package;
+}
+
+Json ApplicationPackage::FirstScene() const {
+  auto bytes = m_Archive->Read("scenes/0.scene.json");
+  if (!bytes) throw IOException("'" + m_Path + "' has no first scene (scenes/0.scene.json)");
+  try {
+    return ParseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  } catch (const JsonException& e) {
+    throw JsonException("scenes/0.scene.json: " + std::string(e.what()));
+  }
+}
+
+void ApplicationPackage::ApplyProjectSettings(LayerTable& layers,
+                                              SortingLayerTable& sortingLayers) const {
+  auto bytes = m_Archive->Read("project.json");
+  if (!bytes) return;
+  Json project;
+  try {
+    project =
+        ParseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  } catch (const JsonException& e) {
+    throw JsonException("project.json: " + std::string(e.what()));
+  }
+  if (auto it = project.find("layers"); it != project.end() && it->is_object())
+    for (auto& [name, index] : it->items())
+      if (index.is_number_integer()) layers.SetLayerName(index.get<int>(), name);
+  if (auto it = project.find("sortingLayers"); it != project.end() && it->is_array())
+    for (auto& layer : *it)
+      if (layer.is_object() && layer.value("name", Json()).is_string() &&
+          layer.value("id", Json()).is_number_integer())
+        sortingLayers.Add(layer["name"].get<std::string>(), layer["id"].get<int>());
+}
+
+}  // namespace engine

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "boot/AOTCompanions.h"
+#include "engine/assets/AssetBundleSettings.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "tests/boot/BootFixture.h"
+
+using namespace engine;
+using GameAOT::AOT;
+using Names = std::vector<std::string>;
+
+namespace {
+class AOTStartTest : public testing_support::BootTest {};
+}  // namespace
+
+TEST_F(AOTStartTest, FirstStartComputesFoldersWipesAndOpensTheLoadingScreen) {
+  Write(U("aa/versionconfig.json"), "{}");
+  Write(U("aa/bundles/kept.bundle"), "b");
+  Write(U("aatemp/bundles/partial.bundle"), "t");
+  Directory::CreateDirectory(DataPath() + "/vd");
+  Boot();
+
+  const std::string P = DataPath();
+  EXPECT_EQ(AOT::s_Instance, GameObject::Find("Bootstrap")->GetComponent<AOT>());
+  EXPECT_EQ(AssetBundleSettings::MemoryBudgetKB(), 16384);
+  EXPECT_TRUE(AOT::openDebug);
+  EXPECT_EQ(AOT::android_external, P + "/vd");
+  EXPECT_EQ(AOT::s_UpdateDir, P + "/uasset/aa/bundles");
+  EXPECT_EQ(AOT::s_PackageDir, Eng().App().dataPath + "!assets/aa/bundles");
+  EXPECT_EQ(AOT::BundleLoadPaths(),
+            (Names{P + "/vd/csharpdll.bundle", P + "/uasset/aa/bundles/../csharpdll.bundle",
+                   Eng().App().streamingAssetsPath + "/csharpdll.bundle"}));
+
+  // Packaged 100 > installed 0: the top-level files go, the bundles stay, the temporary folder
+  // goes.
+  EXPECT_TRUE(m_Log->Contains("AOT start !"));
+  EXPECT_TRUE(
+      m_Log->Contains("[AOT] delete file: " + P + "/uasset/aa/bundles/../versionconfig.json"));
+  EXPECT_FALSE(File::Exists(U("aa/versionconfig.json")));
+  EXPECT_TRUE(File::Exists(U("aa/bundles/kept.bundle")));
+  EXPECT_FALSE(Directory::Exists(U("aatemp")));
+
+  EXPECT_EQ(BridgeEvents(), (Names{"startGame", "showLoadingWindow"}));
+  EXPECT_EQ(Screens(), (Names{"Loading"}));
+  auto* canvas = GameObject::Find("UI/Loading")->GetComponent<Canvas>();
+  EXPECT_EQ(canvas->SortingOrder(), 8);
+  EXPECT_EQ(canvas->GetRenderMode(), RenderMode::ScreenSpaceCamera);
+  EXPECT_EQ(canvas->WorldCamera(), GameObject::Find("UI/UICamera")->GetComponent<Camera>());
+  EXPECT_EQ(AOT::s_loadDllFlag, 0);
+
+  // Both the bootstrap and "UI" survive the change to the game's first scene.
+  Eng().Scenes().LoadScene(ParseJson(R"({"objects": []})"), "scene_bootstrap",
+                           LoadSceneMode::Single);
+  EXPECT_NE(GameObject::Find("Bootstrap"), nullptr);
+  EXPECT_NE(GameObject::Find("UI/Loading"), nullptr);
+}
+
+TEST_F(AOTStartTest, WipeRunsOnlyWhenThePackagedVersionIsNewer) {
+  struct Case {
+    const char* name;
+    int packaged;
+    const char* installed;  // nullptr: no version file
+    bool wiped;
+  };
+  const Case cases[] = {
+      {"first start", 100, nullptr, true},    {"packaged 0, no file", 0, nullptr, false},
+      {"equal", 100, "100", false},           {"one greater", 100, "99", true},
+      {"installed newer", 100, "101", false}, {"not a number", 100, "1o0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Engine.reset();
+    Directory::Delete(DataPath(), true);
+    Directory::CreateDirectory(DataPath());
+    EngineOptions options;
+    options.clockMode = ClockMode::Manual;
+    options.app.persistentDataPath = DataPath();
+    m_Engine = std::make_unique<Engine>(options);
+    AOT::ResetStatics();
+    package.SetResource("assetconfig.json", R"({"VersionId": )" + std::to_string(c.packaged) + "}");
+    Write(U("aa/top.txt"), "x");
+    if (c.installed) Write(U("localVersionId.txt"), c.installed);
+    Boot();
+    EXPECT_EQ(!File::Exists(U("aa/top.txt")), c.wiped);
+    EXPECT_EQ(!File::Exists(U("localVersionId.txt")), c.wiped || !c.installed);
+  }
+}
+
+TEST_F(AOTStartTest, TheChainOfScreens) {
+  struct Case {
+    const char* name;
+    const char* flashImage;  // nullptr: missing
+    const char* openCG;
+    bool usr, played;
+    Names screens;
+    Names events;
+  };
+  const Names loading{"startGame", "showLoadingWindow"};
+  const Case cases[] = {
+      {"no resources", nullptr, nullptr, false, false, {"Loading"}, loading},
+      {"empty resources", "", "", false, false, {"Loading"}, loading},
+      {"splash", "img_1\nimg_2", "", false, false, {"FlashImg"}, {"startGame"}},
+      {"video", "", "cg", false, false, {"FlashCg"}, {"startGame"}},
+      {"video, usr folder", "", "cg", true, false, {"Loading"}, loading},
+      {"video already played", "", "cg", false, true, {"Loading"}, loading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Engine.reset();
+    Directory::Delete(DataPath(), true);
+    Directory::CreateDirectory(DataPath());
+    EngineOptions options;
+    options.clockMode = ClockMode::Manual;
+    options.app.persistentDataPath = DataPath();
+    m_Engine = std::make_unique<Engine>(options);
+    AOT::ResetStatics();
+    package.Remove("resources/flashImage.txt");
+    package.Remove("resources/openCG.txt");
+    if (c.flashImage) package.SetResource("flashImage.txt", c.flashImage);
+    if (c.openCG) package.SetResource("openCG.txt", c.openCG);
+    if (c.usr) Directory::CreateDirectory(DataPath() + "/usr");
+    if (c.played) Write(U("playedCg.txt"), "1");
+    Boot();
+    EXPECT_EQ(Screens(), c.screens);
+    EXPECT_EQ(BridgeEvents(), c.events);
+    if (c.screens[0] != "Loading") {
+      int order = c.screens[0] == "FlashImg" ? 9 : 10;
+      EXPECT_EQ(GameObject::Find("UI/" + c.screens[0])->GetComponent<Canvas>()->SortingOrder(),
+                order);
+    }
+  }
+}
+
+TEST_F(AOTStartTest, VideoStartOpensTheLoadingScreenHiddenAndMarksItPlayed) {
+  package.SetResource("openCG.txt", "cg");
+  Boot();
+  ASSERT_EQ(Screens(), (Names{"FlashCg"}));
+  AOT::LoadUpdatePrefab(true);
+  AOT::MakePlayedCgFile();
+  EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg);
+  EXPECT_EQ(Screens(), (Names{"FlashCg", "Loading"}));
+  EXPECT_EQ(File::ReadAllText(U("playedCg.txt")), "1");
+  EXPECT_FALSE(File::Exists(U("playedCg.txt.tmp")));
+}
+
+TEST_F(AOTStartTest, StartStopsWithOneClearErrorWhenItCannotGoOn) {
+  struct Case {
+    const char* name;
+    std::function<void(testing_support::PackageFixture&)> change;
+    const char* scene;
+    const char* reason;
+  };
+  const char* noUi = R"({"objects": [{"name": "Bootstrap", "components": [{"type": "AOT"}]}]})";
+  const char* noCamera = R"({"objects": [{"name": "Bootstrap", "components": [{"type": "AOT"}]},
+                                         {"name": "UI"}]})";
+  const Case cases[] = {
+      {"no assetconfig", [](auto& p) { p.Remove("resources/assetconfig.json"); },
+       testing_support::kFirstScene, "\"assetconfig\" is missing"},
+      {"assetconfig not JSON",
+       [](auto& p) {
+         p.SetResource("assetconfig.json", R"({"CenterSecret": "canary-secret-xyz987")");
+       },
+       testing_support::kFirstScene, "\"assetconfig\" is not a valid configuration"},
+      {"assetconfig wrong type",
+       [](auto& p) { p.SetResource("assetconfig.json", R"({"VersionId": "100"})"); },
+       testing_support::kFirstScene, "field 'VersionId'"},
+      {"no UI", [](auto&) {}, noUi, "no object \"UI\""},
+      {"no camera", [](auto&) {}, noCamera, "\"UI\" has no camera"},
+      {"no template", [](auto& p) { p.Remove("resources/HotUpdate/Loading.prefab.json"); },
+       testing_support::kFirstScene, "template \"HotUpdate/Loading\" is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Engine.reset();
+    m_Log->Clear();
+    EngineOptions options;
+    options.clockMode = ClockMode::Manual;
+    options.app.persistentDataPath = DataPath();
+    m_Engine = std::make_unique<Engine>(options);
+    AOT::ResetStatics();
+    testing_support::PackageFixture fresh;
+    for (const char* name : {"Loading"})
+      fresh.SetResource(
+          std::string("HotUpdate/") + name + ".prefab.json",
+          R"({"objects": [{"name": "Loading", "components": [{"type": "Canvas"}]}]})");
+    c.change(fresh);
+    fresh.Install();
+    tools::SimulatedDevice::Install(device);
+    Eng().Scenes().LoadScene(ParseJson(c.scene), "Launch", LoadSceneMode::Single);
+    Frame();
+    auto errors = m_Log->Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    EXPECT_TRUE(Eng().QuitRequested());
+    EXPECT_EQ(Eng().ExitCode(), GameAOT::kStartFailureExitCode);
+    for (auto& e : m_Log->Entries()) EXPECT_EQ(e.message.find("canary"), std::string::npos);
+  }
+}
+
+TEST_F(AOTStartTest, LeftoverTemporaryRecordsAreRemovedAtStart) {
+  Write(U("localVersionId.txt.tmp"), "10");
+  Write(U("playedCg.txt.tmp"), "");
+  Write(U("localVersionId.txt"), "100");
+  Boot();
+  EXPECT_FALSE(File::Exists(U("localVersionId.txt.tmp")));
+  EXPECT_FALSE(File::Exists(U("playedCg.txt.tmp")));
+  EXPECT_EQ(File::ReadAllText(U("localVersionId.txt")), "100");
+  EXPECT_EQ(GameAOT::MD5Helper::ComputeFileHash(U("localVersionId.txt")), "");
+  EXPECT_EQ(GameAOT::MD5Helper::ComputeHash(U("localVersionId.txt")), "");
+}
