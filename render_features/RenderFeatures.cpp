@@ -7,6 +7,7 @@
 #include "render_features/pipeline/ForwardRenderer.h"
 #include "render_features/portrait/RenderPortraitFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
+#include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
 #include "render_features/twist_shadow/TwistShadowFeature.h"
 #include "render_features/twist_shadow/TwistShadowGlobalConfig.h"
 
@@ -24,6 +25,7 @@ void RegisterRenderFeatures() {
       .ExcludeFromPreset();
   features.Register<TwistShadowFeature>("TwistShadowFeature");
   features.Register<RenderPortraitFeature>("RenderPortraitFeature");
+  features.Register<ScreenSpacePlanarReflectionsFeature>("ScreenSpacePlanarReflectionsFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
