@@ -4,6 +4,10 @@
 // render-objects pass that shows the "model" objects through what hides them.
 #pragma once
 
+#include <glm/vec3.hpp>
+
+#include <string>
+
 #include "engine/core/Json.h"
 
 namespace samples {
@@ -22,5 +26,11 @@ engine::Json SamplePipelineAsset();
 engine::Json SampleSceneDocument();
 // Loads the scene (single mode) into the running engine.
 void LoadSampleScene();
+
+// Scene-document pieces: an object with its transform (Euler degrees) and components, and a mesh
+// renderer component naming its mesh and material assets.
+engine::Json SceneObject(const std::string& name, int layer, glm::vec3 position, glm::vec3 rotation,
+                         glm::vec3 scale, engine::Json components);
+engine::Json MeshRendererEntry(const char* mesh, const char* material, int sortingOrder = 0);
 
 }  // namespace samples

@@ -335,6 +335,7 @@ std::shared_ptr<engine::Shader> UIModelImage() {
 // Screen-space planar reflection kernels, one thread per half-resolution pixel.
 constexpr std::uint32_t kNoSource = 0xFFFFFFFFu;
 constexpr unsigned kGroupSide = 32;
+constexpr float kOnPlane = 0.02f;
 
 template <class F>
 void ForEachPixel(const engine::ComputeContext& ctx, const glm::uvec3& group, F&& f) {
@@ -380,8 +381,10 @@ void MainKernel(const engine::ComputeContext& ctx, const glm::uvec3& group) {
     glm::vec4 world = invVP * ndc;
     if (world.w == 0.0f) return;
     glm::vec3 p = glm::vec3(world) / world.w;
+    // Points on the plane come back from the depth with a little noise: only those clearly
+    // above it are mirrored, or the plane would reflect itself.
     float distance = glm::dot(n, p) + plane.w;
-    if (!(distance > 0.0f)) return;
+    if (!(distance > kOnPlane)) return;
     glm::vec4 clip = vp * glm::vec4(p - 2.0f * distance * n, 1.0f);
     if (!(clip.w > 0.0f)) return;
     glm::vec2 ruv = glm::vec2(clip) / clip.w * 0.5f + 0.5f;

@@ -1,0 +1,147 @@
+#include "samples/render/FeatureShowcases.h"
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "render_features/portrait/RenderPortraitFeature.h"
+#include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
+#include "samples/render/SampleScene.h"
+
+namespace samples {
+
+using engine::Json;
+
+namespace {
+
+void AddMaterial(const char* name, const char* shader,
+                 std::initializer_list<std::pair<const char*, glm::vec4>> colors = {}) {
+  auto m = std::make_shared<engine::Material>(engine::Shader::Find(shader), name);
+  for (auto& [property, value] : colors) m->SetColor(property, value);
+  engine::RenderAssets::Global().Add(m);
+}
+
+void RegisterShowcaseAssets() {
+  engine::LayerTable& layers = engine::Engine::Current().Layers();
+  layers.SetLayerName(kCharacterLayer, "character");
+  layers.SetLayerName(kMirrorLayer, "mirror");
+  layers.SetLayerName(kUIModelLayer, "uimodel");
+  AddMaterial("CharacterRed", "Sample/Character", {{"_BaseColor", {0.9f, 0.35f, 0.3f, 1.0f}}});
+  AddMaterial("CharacterTeal", "Sample/Character", {{"_BaseColor", {0.25f, 0.75f, 0.7f, 1.0f}}});
+  AddMaterial("CharacterSkin", "Sample/Character", {{"_BaseColor", {0.98f, 0.82f, 0.7f, 1.0f}}});
+  AddMaterial("TwistShadowMat", "Sample/TwistShadowPlanar");
+  AddMaterial("PortraitBackgroundMat", "Sample/PortraitBackground",
+              {{"_HalfSize", {0.2f, 0.34f, 0.0f, 0.0f}}});
+  AddMaterial("SSPRFloorMat", "Sample/SSPRSurface", {{"_BaseColor", {0.16f, 0.2f, 0.28f, 1.0f}}});
+}
+
+Json WithFeatures(std::initializer_list<Json> features) {
+  Json asset = SamplePipelineAsset();
+  for (const Json& f : features) asset["renderers"][0]["features"].push_back(f);
+  return asset;
+}
+
+Json WithObjects(const std::vector<Json>& objects) {
+  Json doc = SampleSceneDocument();
+  for (const Json& o : objects) doc["objects"].push_back(o);
+  return doc;
+}
+
+// A body and a head standing on `feet`.
+void AddCharacter(std::vector<Json>& out, const std::string& name, glm::vec3 feet, const char* body,
+                  int layer = kCharacterLayer) {
+  out.push_back(SceneObject(name + "Body", layer, feet + glm::vec3(0, 0.75f, 0), {0, 25, 0},
+                            {0.8f, 1.5f, 0.5f}, Json::array({MeshRendererEntry("Cube", body)})));
+  out.push_back(SceneObject(name + "Head", layer, feet + glm::vec3(0, 1.85f, 0), {0, 0, 0},
+                            {0.7f, 0.7f, 0.7f},
+                            Json::array({MeshRendererEntry("Sphere", "CharacterSkin")})));
+}
+
+// Adds a component to an object of the scene document.
+void AddComponentTo(Json& doc, const std::string& object, Json component) {
+  for (Json& o : doc["objects"])
+    if (o["name"] == object) o["components"].push_back(std::move(component));
+}
+
+Showcase TwistShadow() {
+  std::vector<Json> objects;
+  AddCharacter(objects, "Hero", {-3.4f, 0, -2.5f}, "CharacterRed");
+  AddCharacter(objects, "Friend", {-1.0f, 0, -3.8f}, "CharacterTeal");
+  AddCharacter(objects, "Guard", {1.4f, 0, -2.6f}, "CharacterRed");
+  Json doc = WithObjects(objects);
+  // The config rides on the ground, which the camera always sees.
+  AddComponentTo(
+      doc, "Ground",
+      Json{{"type", "TwistShadowGlobalConfig"},
+           {"fields",
+            {{"planeY", 0.01}, {"twistShadowColor", {0.15, 0.12, 0.25, 0.6}}, {"mode", 0}}}});
+  return {"twist_shadow.png",
+          WithFeatures({Json{{"type", "TwistShadowFeature"},
+                             {"fields",
+                              {{"m_Mask", 1 << kCharacterLayer},
+                               {"m_Event", 300},
+                               {"m_Material", "TwistShadowMat"}}}}}),
+          doc,
+          {}};
+}
+
+Showcase Portrait() {
+  std::vector<Json> objects;
+  // Far below the scene, where only the portrait camera looks.
+  AddCharacter(objects, "Portrait", {0, -20.0f, 0}, "CharacterTeal");
+  auto before = [](int frame) {
+    if (frame != 0 || !RenderPortraitFeature::Instance) return;
+    auto data = std::make_shared<CustomCameraData>();
+    data->FieldOfView = 30.0f;
+    data->NearClipPlane = 0.3f;
+    data->FarClipPlane = 50.0f;
+    data->LookDir = {0, 0, 1};
+    data->LocalToWordPosition = {0, -18.9f, -3.2f};
+    data->Position = {1080, 470};
+    data->Scale = 0.22f;
+    data->Material = engine::RenderAssets::Global().FindMaterial("PortraitBackgroundMat");
+    for (const char* name : {"PortraitBody", "PortraitHead"})
+      if (engine::GameObject* go = engine::GameObject::Find(name))
+        data->Renderers.emplace_back(go->GetComponent<engine::MeshRenderer>());
+    RenderPortraitFeature::Instance->SetData(data);
+  };
+  return {
+      "portrait.png",
+      WithFeatures({Json{{"type", "RenderPortraitFeature"},
+                         {"fields", {{"m_Event", 500}, {"lightDirectionAngle", {25, -35, 0}}}}}}),
+      WithObjects(objects), before};
+}
+
+Showcase ScreenSpaceReflection() {
+  std::vector<Json> objects;
+  objects.push_back(SceneObject("ReflectiveFloor", 0, {0, 0.02f, 4}, {0, 0, 0}, {1, 1, 1},
+                                Json::array({MeshRendererEntry("Floor", "SSPRFloorMat")})));
+  auto before = [](int) {
+    if (auto* f = ScreenSpacePlanarReflectionsFeature::instance) f->enabled = true;
+  };
+  return {"sspr.png",
+          WithFeatures({Json{{"type", "ScreenSpacePlanarReflectionsFeature"},
+                             {"fields",
+                              {{"settings",
+                                {{"reflectionCS", "Sample/ScreenSpacePlanarReflection"},
+                                 {"reflectionShader", "Sample/SSPRSurface"}}}}}}}),
+          WithObjects(objects), before};
+}
+
+}  // namespace
+
+std::vector<Showcase> FeatureShowcases() {
+  RegisterShowcaseAssets();
+  auto floor = engine::MeshPrimitives::Plane(26.0f, 8);
+  floor->SetName("Floor");
+  engine::RenderAssets::Global().Add(floor);
+  return {TwistShadow(), Portrait(), ScreenSpaceReflection()};
+}
+
+}  // namespace samples
