@@ -5,6 +5,7 @@
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/portrait/RenderPortraitFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
@@ -17,6 +18,7 @@ void RegisterRenderFeatures() {
   s_Done = true;
   engine::MinimalRenderer::Register();
   ForwardRenderer::Register();
+  RenderPipelineEx::Install();
 
   auto& features = engine::RendererFeatureTypes::Global();
   features.Register<GlobalRenderSetting>("GlobalRenderSetting");

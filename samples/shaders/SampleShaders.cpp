@@ -10,6 +10,7 @@
 #include "engine/render/RenderMath.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "samples/shaders/BlurShaders.h"
 #include "samples/shaders/FeatureShaders.h"
 
 namespace samples {
@@ -243,6 +244,7 @@ void RegisterSampleShaders() {
   lib.Register(Copy("Hidden/Universal Render Pipeline/Blit"));
   lib.Register(Copy("Hidden/PostProcess/Resolve"));
   lib.Register(Skybox());
+  RegisterBlurShaders();
   RegisterFeatureShaders();
 }
 
