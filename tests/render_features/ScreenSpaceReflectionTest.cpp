@@ -7,6 +7,7 @@
 #include "engine/render/ComputeShader.h"
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Mesh.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/screen_space_reflection/ReflectionsRenderPass.h"
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
 #include "tests/render_features/FeatureTestSupport.h"
@@ -58,6 +59,12 @@ TEST_F(SsprTest, CreationPublishesTheInstanceAndTheEventIs450) {
 }
 
 TEST_F(SsprTest, FullHdFiguresAndTheBufferKeptForTheSameHalfSize) {
+  // A camera target of the display's full size (no render scale from the target resolution).
+  RenderPipelineEx::SetUseCustomRenderScale(true);
+  RenderPipelineEx::SetCustomRenderScale(1.0f);
+  struct Restore {
+    ~Restore() { RenderPipelineEx::SetUseCustomRenderScale(false); }
+  } restore;
   Make();
   Display::Main().SetSize(1920, 1080);
   PostCamera("Base");
