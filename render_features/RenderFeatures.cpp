@@ -6,6 +6,8 @@
 #include "render_features/global_render_setting/GlobalRenderSettingDark.h"
 #include "render_features/pipeline/ForwardRenderer.h"
 #include "render_features/pipeline/RenderPipelineEx.h"
+#include "render_features/planar_reflection/PlanarReflection.h"
+#include "render_features/planar_reflection/PlanarReflectionToggle.h"
 #include "render_features/portrait/RenderPortraitFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
@@ -28,8 +30,10 @@ void RegisterRenderFeatures() {
   features.Register<TwistShadowFeature>("TwistShadowFeature");
   features.Register<RenderPortraitFeature>("RenderPortraitFeature");
   features.Register<ScreenSpacePlanarReflectionsFeature>("ScreenSpacePlanarReflectionsFeature");
+  features.Register<PlanarReflection>("PlanarReflection");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
   components.Register<TwistShadowGlobalConfig>("TwistShadowGlobalConfig");
+  components.Register<PlanarReflectionToggle>("PlanarReflectionToggle");
 }

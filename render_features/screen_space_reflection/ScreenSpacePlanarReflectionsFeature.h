@@ -34,6 +34,7 @@ class ScreenSpacePlanarReflectionsFeature : public engine::ScriptableRendererFea
   bool enabled = false;
   ScreenSpacePlanarReflectionsSettings settings;
 
+  using engine::ScriptableRendererFeature::Dispose;
   void Create() override;
   void AddRenderPasses(engine::ScriptableRenderer& renderer,
                        engine::RenderingData& renderingData) override;

@@ -39,6 +39,12 @@ void RegisterShowcaseAssets() {
   AddMaterial("PortraitBackgroundMat", "Sample/PortraitBackground",
               {{"_HalfSize", {0.2f, 0.34f, 0.0f, 0.0f}}});
   AddMaterial("SSPRFloorMat", "Sample/SSPRSurface", {{"_BaseColor", {0.16f, 0.2f, 0.28f, 1.0f}}});
+  AddMaterial("MirrorMat", "Sample/PlanarReflectionSurface",
+              {{"_BaseColor", {0.12f, 0.14f, 0.2f, 1.0f}}});
+  if (auto m = engine::RenderAssets::Global().FindMaterial("MirrorMat")) {
+    m->SetFloat("_Reflectivity", 0.8f);
+    m->SetFloat("_ReflectionLod", 0.5f);
+  }
 }
 
 Json WithFeatures(std::initializer_list<Json> features) {
@@ -134,6 +140,23 @@ Showcase ScreenSpaceReflection() {
           WithObjects(objects), before};
 }
 
+Showcase PlanarReflectionShowcase() {
+  std::vector<Json> objects;
+  // The mirror reflects the spheres, cubes and models; the ground lies below it and is clipped.
+  objects.push_back(SceneObject("Mirror", kMirrorLayer, {0, 0.02f, 4}, {0, 0, 0}, {1, 1, 1},
+                                Json::array({MeshRendererEntry("Floor", "MirrorMat"),
+                                             Json{{"type", "PlanarReflectionToggle"},
+                                                  {"fields",
+                                                   {{"m_LayerMask", 1 | (1 << kModelLayer)},
+                                                    {"m_TextureScale", 1.0},
+                                                    {"m_BlurIterations", 2},
+                                                    {"m_BlurOffset", 1}}}}})));
+  return {"reflection.png",
+          WithFeatures({Json{{"type", "PlanarReflection"}}}),
+          WithObjects(objects),
+          {}};
+}
+
 }  // namespace
 
 std::vector<Showcase> FeatureShowcases() {
@@ -141,7 +164,7 @@ std::vector<Showcase> FeatureShowcases() {
   auto floor = engine::MeshPrimitives::Plane(26.0f, 8);
   floor->SetName("Floor");
   engine::RenderAssets::Global().Add(floor);
-  return {TwistShadow(), Portrait(), ScreenSpaceReflection()};
+  return {TwistShadow(), Portrait(), ScreenSpaceReflection(), PlanarReflectionShowcase()};
 }
 
 }  // namespace samples
