@@ -13,6 +13,8 @@
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
 #include "render_features/twist_shadow/TwistShadowFeature.h"
 #include "render_features/twist_shadow/TwistShadowGlobalConfig.h"
+#include "render_features/ui_model/UIDrawModelFeature.h"
+#include "render_features/ui_model/UIDrawModelHelper.h"
 
 void RegisterRenderFeatures() {
   static bool s_Done = false;
@@ -31,9 +33,11 @@ void RegisterRenderFeatures() {
   features.Register<RenderPortraitFeature>("RenderPortraitFeature");
   features.Register<ScreenSpacePlanarReflectionsFeature>("ScreenSpacePlanarReflectionsFeature");
   features.Register<PlanarReflection>("PlanarReflection");
+  features.Register<UIDrawModelFeature>("UIDrawModelFeature");
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
   components.Register<TwistShadowGlobalConfig>("TwistShadowGlobalConfig");
   components.Register<PlanarReflectionToggle>("PlanarReflectionToggle");
+  components.Register<UIDrawModelHelper>("UIDrawModelHelper");
 }

@@ -41,6 +41,8 @@ void RegisterShowcaseAssets() {
   AddMaterial("SSPRFloorMat", "Sample/SSPRSurface", {{"_BaseColor", {0.16f, 0.2f, 0.28f, 1.0f}}});
   AddMaterial("MirrorMat", "Sample/PlanarReflectionSurface",
               {{"_BaseColor", {0.12f, 0.14f, 0.2f, 1.0f}}});
+  AddMaterial("UIModelImageMat", "Sample/UIModelImage");
+  AddMaterial("UIModelFrameMat", "UI/Default", {{"_Color", {0.1f, 0.12f, 0.22f, 0.85f}}});
   if (auto m = engine::RenderAssets::Global().FindMaterial("MirrorMat")) {
     m->SetFloat("_Reflectivity", 0.8f);
     m->SetFloat("_ReflectionLod", 0.5f);
@@ -157,6 +159,33 @@ Showcase PlanarReflectionShowcase() {
           {}};
 }
 
+Showcase UIModel() {
+  std::vector<Json> objects;
+  // The model stands where the base camera's culling finds it; the scene's own passes leave its
+  // layer out, so it shows only in the UI. The rig looks at its face, where the pass's light
+  // (from +z) falls.
+  AddCharacter(objects, "Model", {4.5f, 0, -4.0f}, "CharacterRed", kUIModelLayer);
+  objects.push_back(SceneObject(
+      "ModelRig", 0, {4.5f, 1.2f, -0.9f}, {0, 180, 0}, {1, 1, 1},
+      Json::array(
+          {Json{{"type", "VirtualCamera"},
+                {"fields", {{"m_Lens", {{"FieldOfView", 42}, {"NearClipPlane", 0.3}}}}}}})));
+  const int ui = 5;
+  objects.push_back(SceneObject("ModelFrame", ui, {5.6f, 0.9f, 0.1f}, {0, 0, 0}, {1.9f, 1.9f, 1},
+                                Json::array({MeshRendererEntry("Quad", "UIModelFrameMat")})));
+  objects.push_back(SceneObject(
+      "ModelImage", ui, {5.6f, 0.9f, 0.0f}, {0, 0, 0}, {1.8f, 1.8f, 1},
+      Json::array({MeshRendererEntry("Quad", "UIModelImageMat", 2),
+                   Json{{"type", "UIDrawModelHelper"},
+                        {"fields",
+                         {{"m_VirtualCamera", "ModelRig"}, {"renderTextureSize", {360, 360}}}}}})));
+  Json asset =
+      WithFeatures({Json{{"type", "UIDrawModelFeature"},
+                         {"fields", {{"m_Setting", {{"layerMask", 1 << kUIModelLayer}}}}}}});
+  asset["renderers"][0]["fields"]["m_OpaqueLayerMask"] = ~(1 << kUIModelLayer);
+  return {"ui_model.png", asset, WithObjects(objects), {}};
+}
+
 }  // namespace
 
 std::vector<Showcase> FeatureShowcases() {
@@ -164,7 +193,8 @@ std::vector<Showcase> FeatureShowcases() {
   auto floor = engine::MeshPrimitives::Plane(26.0f, 8);
   floor->SetName("Floor");
   engine::RenderAssets::Global().Add(floor);
-  return {TwistShadow(), Portrait(), ScreenSpaceReflection(), PlanarReflectionShowcase()};
+  return {TwistShadow(), Portrait(), ScreenSpaceReflection(), PlanarReflectionShowcase(),
+          UIModel()};
 }
 
 }  // namespace samples
