@@ -197,4 +197,31 @@ std::vector<Showcase> FeatureShowcases() {
           UIModel()};
 }
 
+Showcase AllFeaturesShowcase() {
+  std::vector<Showcase> all = FeatureShowcases();
+  const size_t sampleFeatures = SamplePipelineAsset()["renderers"][0]["features"].size();
+  const size_t sampleObjects = SampleSceneDocument()["objects"].size();
+  // The twist shadow's scene comes first: it is the one that adds to a sample object.
+  Showcase merged = all.front();
+  merged.file = "all_features.png";
+  std::vector<std::function<void(int)>> requests;
+  for (const Showcase& s : all) {
+    if (s.beforeFrame) requests.push_back(s.beforeFrame);
+    if (&s == &all.front()) continue;
+    const Json& features = s.pipelineAsset["renderers"][0]["features"];
+    for (size_t i = sampleFeatures; i < features.size(); ++i)
+      merged.pipelineAsset["renderers"][0]["features"].push_back(features[i]);
+    const Json& objects = s.sceneDocument["objects"];
+    for (size_t i = sampleObjects; i < objects.size(); ++i)
+      merged.sceneDocument["objects"].push_back(objects[i]);
+    // The UI model's renderer leaves the model layer out of the scene's opaque pass.
+    if (s.file == "ui_model.png")
+      merged.pipelineAsset["renderers"][0]["fields"] = s.pipelineAsset["renderers"][0]["fields"];
+  }
+  merged.beforeFrame = [requests](int frame) {
+    for (const auto& r : requests) r(frame);
+  };
+  return merged;
+}
+
 }  // namespace samples

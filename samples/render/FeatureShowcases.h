@@ -28,5 +28,7 @@ struct Showcase {
 
 // Registers the showcases' assets (after RegisterSampleAssets) and returns them in order.
 std::vector<Showcase> FeatureShowcases();
+// All of them at once: every showcase's features, objects and per-frame requests in one scene.
+Showcase AllFeaturesShowcase();
 
 }  // namespace samples
