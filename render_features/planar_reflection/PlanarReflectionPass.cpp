@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Exceptions.h"
-#include "engine/render/CommandBufferPool.h"
 #include "engine/render/DrawObjectsPass.h"
 #include "engine/render/ScriptableRenderContext.h"
+#include "render_features/pipeline/PassRecording.h"
 
 using namespace engine;
 
@@ -153,51 +153,44 @@ void PlanarReflectionPass::BlurReflectionMap(const CameraData&, CommandBuffer& c
 
 void PlanarReflectionPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   const CameraData& cam = renderingData.cameraData;
-  CommandBuffer* cmd = CommandBufferPool::Get(kSampler);
-  cmd->BeginSample(kSampler);
-  try {
-    cmd->SetRenderTarget(m_ReflectionMapHandle, RenderBufferLoadAction::DontCare,
-                         RenderBufferStoreAction::Store, m_ReflectionMapHandle,
-                         RenderBufferLoadAction::DontCare, RenderBufferStoreAction::DontCare);
-    cmd->ClearRenderTarget(true, true, kClearColor);
-    glm::mat4 view, projection;
-    CaculateMatrix(renderingData, view, projection);
-    cmd->SetViewProjectionMatrices(view, projection);
-    // The real camera's position: shading looks from where the viewer is.
-    cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(cam.worldSpaceCameraPos, 0.0f));
-    cmd->SetInvertCulling(true);
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
+  RecordInProfilingScope(
+      context, kSampler,
+      [&](CommandBuffer& cmd) {
+        cmd.SetRenderTarget(m_ReflectionMapHandle, RenderBufferLoadAction::DontCare,
+                            RenderBufferStoreAction::Store, m_ReflectionMapHandle,
+                            RenderBufferLoadAction::DontCare, RenderBufferStoreAction::DontCare);
+        cmd.ClearRenderTarget(true, true, kClearColor);
+        glm::mat4 view, projection;
+        CaculateMatrix(renderingData, view, projection);
+        cmd.SetViewProjectionMatrices(view, projection);
+        // The real camera's position: shading looks from where the viewer is.
+        cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(cam.worldSpaceCameraPos, 0.0f));
+        cmd.SetInvertCulling(true);
+        context.ExecuteCommandBuffer(cmd);
+        cmd.Clear();
 
-    SortingSettings sorting;
-    sorting.criteria = cam.defaultOpaqueSortFlags;
-    sorting.cameraPosition = cam.worldSpaceCameraPos;
-    DrawingSettings drawing(m_ShaderTagIdList[0], sorting);
-    for (size_t i = 1; i < m_ShaderTagIdList.size(); ++i)
-      drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTagIdList[i]);
-    if (cam.camera) {
-      ScriptableCullingParameters culling;
-      ScriptableRenderContext::TryGetCullingParameters(*cam.camera, culling);
-      culling.cullingMatrix = projection * view;
-      culling.cullingMask = m_FilteringSettings.layerMask;
-      CullingResults cull = context.Cull(culling);
-      context.DrawRenderers(cull, drawing, m_FilteringSettings, &m_DepthState);
-    }
-    cmd->SetInvertCulling(false);
-    // Without the blur shader the reflection is published unblurred.
-    if (m_BlurOn && m_BlurIterations >= 1 && m_BlurMaterial && m_BlurMaterial->GetShader())
-      BlurReflectionMap(cam, *cmd);
-    cmd->SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
-  } catch (...) {
-    cmd->Clear();
-    cmd->EndSample(kSampler);
-    CommandBufferPool::Release(cmd);
-    throw;
-  }
-  cmd->EndSample(kSampler);
-  cmd->SetGlobalTexture(ReflectionMapId(), m_ReflectionMapHandle);
-  context.ExecuteCommandBuffer(*cmd);
-  CommandBufferPool::Release(cmd);
+        SortingSettings sorting;
+        sorting.criteria = cam.defaultOpaqueSortFlags;
+        sorting.cameraPosition = cam.worldSpaceCameraPos;
+        DrawingSettings drawing(m_ShaderTagIdList[0], sorting);
+        for (size_t i = 1; i < m_ShaderTagIdList.size(); ++i)
+          drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTagIdList[i]);
+        if (cam.camera) {
+          ScriptableCullingParameters culling;
+          ScriptableRenderContext::TryGetCullingParameters(*cam.camera, culling);
+          culling.cullingMatrix = projection * view;
+          culling.cullingMask = m_FilteringSettings.layerMask;
+          CullingResults cull = context.Cull(culling);
+          context.DrawRenderers(cull, drawing, m_FilteringSettings, &m_DepthState);
+        }
+        cmd.SetInvertCulling(false);
+        // Without the blur shader the reflection is published unblurred.
+        if (m_BlurOn && m_BlurIterations >= 1 && m_BlurMaterial && m_BlurMaterial->GetShader())
+          BlurReflectionMap(cam, cmd);
+        cmd.SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
+      },
+      // Only a reflection drawn to the end is published.
+      [&](CommandBuffer& cmd) { cmd.SetGlobalTexture(ReflectionMapId(), m_ReflectionMapHandle); });
 }
 
 void PlanarReflectionPass::OnCameraCleanup(CommandBuffer* cmd) {

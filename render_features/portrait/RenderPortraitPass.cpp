@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
-#include "engine/render/CommandBufferPool.h"
 #include "engine/render/CpuDevice.h"
 #include "engine/render/ScriptableRenderContext.h"
+#include "render_features/pipeline/PassRecording.h"
 
 using namespace engine;
 
@@ -36,29 +36,20 @@ void RenderPortraitPass::OnCameraCleanup(CommandBuffer*) {}
 void RenderPortraitPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   if (!m_Datas) return;
   const CameraData& cam = renderingData.cameraData;
-  CommandBuffer* cmd = CommandBufferPool::Get(kSampler);
   const ShaderPropertyBlock& globals = context.Device().Globals();
   const glm::vec4 keptLight = globals.GetVector(_CustomLightDirection).value_or(glm::vec4(0.0f));
   const glm::vec4 keptCameraPos =
       globals.GetVector(shaderWorldSpaceCameraPos).value_or(glm::vec4(0.0f));
-  cmd->BeginSample(kSampler);
-  try {
-    DrawPortrait(context, *m_Datas, *cmd, cam);
-  } catch (...) {
-    cmd->EndSample(kSampler);
-    CommandBufferPool::Release(cmd);
-    throw;
-  }
-  cmd->EndSample(kSampler);
-  cmd->SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
-  cmd->SetGlobalVector(_CustomLightDirection, keptLight);
-  cmd->SetGlobalVector(shaderWorldSpaceCameraPos, keptCameraPos);
-  const int width = cam.camera ? cam.camera->PixelWidth() : cam.pixelWidth;
-  const int height = cam.camera ? cam.camera->PixelHeight() : cam.pixelHeight;
-  cmd->SetViewport({0, 0, width, height});
-  context.ExecuteCommandBuffer(*cmd);
-  cmd->Clear();
-  CommandBufferPool::Release(cmd);
+  RecordInProfilingScope(
+      context, kSampler, [&](CommandBuffer& cmd) { DrawPortrait(context, *m_Datas, cmd, cam); },
+      [&](CommandBuffer& cmd) {
+        cmd.SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
+        cmd.SetGlobalVector(_CustomLightDirection, keptLight);
+        cmd.SetGlobalVector(shaderWorldSpaceCameraPos, keptCameraPos);
+        const int width = cam.camera ? cam.camera->PixelWidth() : cam.pixelWidth;
+        const int height = cam.camera ? cam.camera->PixelHeight() : cam.pixelHeight;
+        cmd.SetViewport({0, 0, width, height});
+      });
 }
 
 void RenderPortraitPass::DrawPortrait(ScriptableRenderContext& context,

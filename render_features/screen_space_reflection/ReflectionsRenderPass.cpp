@@ -4,8 +4,8 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Transform.h"
-#include "engine/render/CommandBufferPool.h"
 #include "engine/render/ScriptableRenderContext.h"
+#include "render_features/pipeline/PassRecording.h"
 
 using namespace engine;
 using Pass = ScreenSpacePlanarReflectionsFeature::ReflectionsRenderPass;
@@ -79,44 +79,34 @@ void Pass::Execute(ScriptableRenderContext& context, RenderingData& renderingDat
   m_InvVP = RenderMath::Inverse(m_VP);
 
   ComputeShader& cs = *m_ReflectionShaderCS;
-  CommandBuffer* cmd = CommandBufferPool::Get(kSampler);
-  cmd->BeginSample(kSampler);
-  try {
+  RecordInProfilingScope(context, kSampler, [&](CommandBuffer& cmd) {
     const std::vector<int> size{m_Size.x, m_Size.y};
-    cmd->SetComputeBufferParam(cs, m_ClearKernal, m_Result, *metalBuffer);
-    cmd->SetComputeIntParams(cs, m_ResultSize, size);
-    cmd->DispatchCompute(cs, m_ClearKernal, m_ThreadSize.x, m_ThreadSize.y, 1);
+    cmd.SetComputeBufferParam(cs, m_ClearKernal, m_Result, *metalBuffer);
+    cmd.SetComputeIntParams(cs, m_ResultSize, size);
+    cmd.DispatchCompute(cs, m_ClearKernal, m_ThreadSize.x, m_ThreadSize.y, 1);
 
-    cmd->SetComputeBufferParam(cs, m_RenderKernal, m_Result, *metalBuffer);
-    cmd->SetComputeIntParams(cs, m_ResultSize, size);
-    cmd->SetComputeMatrixParam(cs, m_InverseViewProjection, m_InvVP);
-    cmd->SetComputeMatrixParam(cs, m_ViewProjection, m_VP);
-    cmd->SetComputeVectorArrayParam(cs, m_ReflectionDataId,
-                                    {m_ReflectionData.begin(), m_ReflectionData.end()});
-    cmd->DispatchCompute(cs, m_RenderKernal, m_ThreadSize.x, m_ThreadSize.y, 1);
+    cmd.SetComputeBufferParam(cs, m_RenderKernal, m_Result, *metalBuffer);
+    cmd.SetComputeIntParams(cs, m_ResultSize, size);
+    cmd.SetComputeMatrixParam(cs, m_InverseViewProjection, m_InvVP);
+    cmd.SetComputeMatrixParam(cs, m_ViewProjection, m_VP);
+    cmd.SetComputeVectorArrayParam(cs, m_ReflectionDataId,
+                                   {m_ReflectionData.begin(), m_ReflectionData.end()});
+    cmd.DispatchCompute(cs, m_RenderKernal, m_ThreadSize.x, m_ThreadSize.y, 1);
 
-    GraphicsFence fence = cmd->CreateGraphicsFence(GraphicsFenceType::AsyncQueueSynchronisation,
-                                                   SynchronisationStageFlags::ComputeProcessing);
-    cmd->WaitOnAsyncGraphicsFence(fence);
+    GraphicsFence fence = cmd.CreateGraphicsFence(GraphicsFenceType::AsyncQueueSynchronisation,
+                                                  SynchronisationStageFlags::ComputeProcessing);
+    cmd.WaitOnAsyncGraphicsFence(fence);
 
-    cmd->SetComputeBufferParam(cs, m_ReflectionPass, m_Result, *metalBuffer);
-    cmd->SetComputeTextureParam(cs, m_ReflectionPass, m_ReflectionTex,
-                                RenderTargetIdentifier(m_ScreenSpacePlanarReflection));
-    cmd->DispatchCompute(cs, m_ReflectionPass, m_ThreadSize.x, m_ThreadSize.y, 1);
+    cmd.SetComputeBufferParam(cs, m_ReflectionPass, m_Result, *metalBuffer);
+    cmd.SetComputeTextureParam(cs, m_ReflectionPass, m_ReflectionTex,
+                               RenderTargetIdentifier(m_ScreenSpacePlanarReflection));
+    cmd.DispatchCompute(cs, m_ReflectionPass, m_ThreadSize.x, m_ThreadSize.y, 1);
 
-    cmd->SetGlobalTexture(m_ScreenSpacePlanarReflection,
-                          RenderTargetIdentifier(m_ScreenSpacePlanarReflection));
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
-  } catch (...) {
-    cmd->Clear();
-    cmd->EndSample(kSampler);
-    CommandBufferPool::Release(cmd);
-    throw;
-  }
-  cmd->EndSample(kSampler);
-  context.ExecuteCommandBuffer(*cmd);
-  CommandBufferPool::Release(cmd);
+    cmd.SetGlobalTexture(m_ScreenSpacePlanarReflection,
+                         RenderTargetIdentifier(m_ScreenSpacePlanarReflection));
+    context.ExecuteCommandBuffer(cmd);
+    cmd.Clear();
+  });
 }
 
 void Pass::FrameCleanup(CommandBuffer* cmd) {

@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/render/CommandBufferPool.h"
 #include "engine/render/ScriptableRenderContext.h"
+#include "render_features/pipeline/PassRecording.h"
 
 using namespace engine;
 
@@ -41,47 +41,44 @@ glm::mat4 TwistShadowPass::GetTwistProjectionMatrix(const glm::vec3& d) {
 
 void TwistShadowPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   const CameraData& cam = renderingData.cameraData;
-  CommandBuffer* cmd = CommandBufferPool::Get(kSampler);
-  cmd->BeginSample(kSampler);
-  const Color color = RenderMath::GammaToLinear(twistShadowColor);
-  SortingSettings sorting;
-  sorting.cameraPosition = cam.worldSpaceCameraPos;
-  if (mode != TwistShadowMode::Planar) {
-    cmd->SetGlobalVector(s_TwistShadowColor, color);
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
-    sorting.criteria = SortingCriteria::CommonTransparent;
-    DrawingSettings drawing(m_ShaderTagIdListCircle[0], sorting);
-    context.DrawRenderers(renderingData.cullResults, drawing, m_FilteringSettings,
-                          &m_RenderStateBlock);
-  } else {
-    const glm::vec3 d = GetMainLightDirection(renderingData);
-    const glm::vec3 moved = d - m_CacheLightDir;
-    if (!(glm::dot(moved, moved) < kCacheThreshold)) {
-      // A direction with d.y = 0 makes the shear singular: its inverse is then the zero matrix,
-      // never NaN.
-      m_CacheTwistShadowMatrix = GetTwistProjectionMatrix(d);
-      m_CacheTwistShadowMatrixInv = RenderMath::Inverse(m_CacheTwistShadowMatrix);
-      m_CacheLightDir = d;
-      ++m_MatrixRebuilds;
-    }
-    cmd->SetGlobalFloat(s_TwistShadowGlobalPlaneY, planeY);
-    cmd->SetGlobalVector(s_TwistShadowColor, color);
-    cmd->SetGlobalMatrix(s_TwistShadowMatrix, m_CacheTwistShadowMatrix);
-    cmd->SetGlobalMatrix(s_TwistShadowMatrixInv, m_CacheTwistShadowMatrixInv);
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
-    // Without its shadow material the planar draw has nothing to draw with.
-    if (m_Material) {
-      sorting.criteria = SortingCriteria::CommonOpaque;
-      DrawingSettings drawing(m_ShaderTagIdListSkinnedMesh[0], sorting);
-      drawing.overrideMaterial = m_Material;
-      drawing.overrideMaterialPassIndex = 0;
+  RecordInProfilingScope(context, kSampler, [&](CommandBuffer& cmd) {
+    const Color color = RenderMath::GammaToLinear(twistShadowColor);
+    SortingSettings sorting;
+    sorting.cameraPosition = cam.worldSpaceCameraPos;
+    if (mode != TwistShadowMode::Planar) {
+      cmd.SetGlobalVector(s_TwistShadowColor, color);
+      context.ExecuteCommandBuffer(cmd);
+      cmd.Clear();
+      sorting.criteria = SortingCriteria::CommonTransparent;
+      DrawingSettings drawing(m_ShaderTagIdListCircle[0], sorting);
       context.DrawRenderers(renderingData.cullResults, drawing, m_FilteringSettings,
                             &m_RenderStateBlock);
+    } else {
+      const glm::vec3 d = GetMainLightDirection(renderingData);
+      const glm::vec3 moved = d - m_CacheLightDir;
+      if (!(glm::dot(moved, moved) < kCacheThreshold)) {
+        // A direction with d.y = 0 makes the shear singular: its inverse is then the zero matrix,
+        // never NaN.
+        m_CacheTwistShadowMatrix = GetTwistProjectionMatrix(d);
+        m_CacheTwistShadowMatrixInv = RenderMath::Inverse(m_CacheTwistShadowMatrix);
+        m_CacheLightDir = d;
+        ++m_MatrixRebuilds;
+      }
+      cmd.SetGlobalFloat(s_TwistShadowGlobalPlaneY, planeY);
+      cmd.SetGlobalVector(s_TwistShadowColor, color);
+      cmd.SetGlobalMatrix(s_TwistShadowMatrix, m_CacheTwistShadowMatrix);
+      cmd.SetGlobalMatrix(s_TwistShadowMatrixInv, m_CacheTwistShadowMatrixInv);
+      context.ExecuteCommandBuffer(cmd);
+      cmd.Clear();
+      // Without its shadow material the planar draw has nothing to draw with.
+      if (m_Material) {
+        sorting.criteria = SortingCriteria::CommonOpaque;
+        DrawingSettings drawing(m_ShaderTagIdListSkinnedMesh[0], sorting);
+        drawing.overrideMaterial = m_Material;
+        drawing.overrideMaterialPassIndex = 0;
+        context.DrawRenderers(renderingData.cullResults, drawing, m_FilteringSettings,
+                              &m_RenderStateBlock);
+      }
     }
-  }
-  cmd->EndSample(kSampler);
-  context.ExecuteCommandBuffer(*cmd);
-  CommandBufferPool::Release(cmd);
+  });
 }

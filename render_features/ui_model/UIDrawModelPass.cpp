@@ -1,10 +1,10 @@
 #include "render_features/ui_model/UIDrawModelPass.h"
 
 #include "engine/core/Exceptions.h"
-#include "engine/render/CommandBufferPool.h"
 #include "engine/render/CpuDevice.h"
 #include "engine/render/DrawObjectsPass.h"
 #include "engine/render/ScriptableRenderContext.h"
+#include "render_features/pipeline/PassRecording.h"
 
 using namespace engine;
 
@@ -116,9 +116,7 @@ void UIDrawModelPass::Execute(ScriptableRenderContext& context, RenderingData& r
   drawing.perObjectData = static_cast<PerObjectData>(17);
   drawing.enableInstancing = false;
 
-  CommandBuffer* cmd = CommandBufferPool::Get(kSampler);
-  cmd->BeginSample(kSampler);
-  try {
+  RecordInProfilingScope(context, kSampler, [&](CommandBuffer& cmd) {
     const float aspect = static_cast<float>(m_RTSize.x) / static_cast<float>(m_RTSize.y);
     const glm::mat4 projection = RenderMath::GpuProjection(
         RenderMath::Perspective(m_CameraFOV, aspect, m_CameraNear, m_CameraFar),
@@ -127,24 +125,16 @@ void UIDrawModelPass::Execute(ScriptableRenderContext& context, RenderingData& r
     flipZ[2][2] = -1.0f;
     const glm::mat4 view =
         flipZ * RenderMath::Inverse(RenderMath::TRS(m_CameraPos, m_CameraRot, glm::vec3(1.0f)));
-    cmd->SetViewProjectionMatrices(view, projection);
-    const bool fog = TryDisableFog(*cmd);
-    OverriderMainlightInfo(*cmd);
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
+    cmd.SetViewProjectionMatrices(view, projection);
+    const bool fog = TryDisableFog(cmd);
+    OverriderMainlightInfo(cmd);
+    context.ExecuteCommandBuffer(cmd);
+    cmd.Clear();
     context.DrawRenderers(renderingData.cullResults, drawing, m_FilteringSettings);
-    RestoreFog(*cmd, fog);
-    RestoreMainLightInfo(*cmd, renderingData.lightData, cam);
-    cmd->SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
-  } catch (...) {
-    cmd->Clear();
-    cmd->EndSample(kSampler);
-    CommandBufferPool::Release(cmd);
-    throw;
-  }
-  cmd->EndSample(kSampler);
-  context.ExecuteCommandBuffer(*cmd);
-  CommandBufferPool::Release(cmd);
+    RestoreFog(cmd, fog);
+    RestoreMainLightInfo(cmd, renderingData.lightData, cam);
+    cmd.SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
+  });
 }
 
 void UIDrawModelPass::FrameCleanup(CommandBuffer* cmd) {

@@ -255,6 +255,26 @@ TEST_F(SsprTest, AComputeShaderAssignedLaterBringsItsOwnKernelIndices) {
   EXPECT_EQ(ThePass().ReflectionMaterial()->GetShader()->Name(), "Sample/SSPRSurface");
 }
 
+TEST_F(SsprTest, AShaderWithoutAKernelFailsTheCameraAndReturnsItsBuffer) {
+  auto partial = std::make_shared<ComputeShader>("Test/PartialSSPR");
+  auto stand_in = ComputeShader::Find("Sample/ScreenSpacePlanarReflection");
+  partial->AddKernel(stand_in->Kernel(stand_in->FindKernel("CSClear")));
+  Make("MinimalRenderer", false);
+  PostCamera("Base");
+  TheFeature().settings.reflectionCS = partial;
+  TheFeature().settings.reflectionShader = Shader::Find("Sample/SSPRSurface");
+  TheFeature().enabled = true;
+  RenderFrame();
+  EXPECT_EQ(ThePass().Kernels(), (std::array<int, 3>{0, -1, -1}));
+  // CSMain is index -1: the device refuses the dispatch, the camera's image is lost, the
+  // exception logged, the pooled buffers back and nothing published.
+  EXPECT_EQ(Record("Base").Find("DispatchCompute").size(), 1u);
+  EXPECT_FALSE(m_Log->Messages(LogLevel::Error).empty());
+  EXPECT_EQ(Device().CommandBuffers().OutCount(), 0);
+  EXPECT_TRUE(
+      Record("Base").Find("SetGlobalTexture", "_ScreenSpacePlanarReflectionTexture").empty());
+}
+
 TEST_F(SsprTest, AnObjectAboveThePlaneIsMirroredBelowItInTheTexture) {
   // Camera at height 1 looking along +z; a red quad 0.5-1.5 above the floor at z = 0. On the
   // 16x12 half-size texture the quad covers rows 5-6, its mirror image rows 1-2, columns 7-8.
