@@ -13,6 +13,11 @@
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
 #include "render_features/twist_shadow/TwistShadowFeature.h"
 #include "render_features/twist_shadow/TwistShadowGlobalConfig.h"
+#include "render_features/ui_blur/UIBlurFeature.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
+#include "render_features/ui_capture/UICaptureFeature.h"
+#include "render_features/ui_capture/UICaptureHelper.h"
+#include "render_features/ui_capture/UICaptureTest.h"
 #include "render_features/ui_model/UIDrawModelFeature.h"
 #include "render_features/ui_model/UIDrawModelHelper.h"
 
@@ -29,6 +34,9 @@ void RegisterRenderFeatures() {
   features.Register<RenderObjectsExFeature>("RenderObjectsExFeature")
       .Tooltip(RenderObjectsExFeature::kTooltip)
       .ExcludeFromPreset();
+  features.Register<RendererFeatures::UIRender::UIRenderFeature>("UIRenderFeature");
+  features.Register<RendererFeatures::UIBlur::UIBlurFeature>("UIBlurFeature");
+  features.Register<UICaptureFeature>("UICaptureFeature");
   features.Register<TwistShadowFeature>("TwistShadowFeature");
   features.Register<RenderPortraitFeature>("RenderPortraitFeature");
   features.Register<ScreenSpacePlanarReflectionsFeature>("ScreenSpacePlanarReflectionsFeature");
@@ -37,6 +45,8 @@ void RegisterRenderFeatures() {
 
   auto& components = engine::ComponentRegistry::Global();
   components.Register<GlobalRenderSettingDark>("GlobalRenderSettingDark");
+  components.Register<UICaptureHelper>("UICaptureHelper");
+  components.Register<UICaptureTest>("UICaptureTest");
   components.Register<TwistShadowGlobalConfig>("TwistShadowGlobalConfig");
   components.Register<PlanarReflectionToggle>("PlanarReflectionToggle");
   components.Register<UIDrawModelHelper>("UIDrawModelHelper");

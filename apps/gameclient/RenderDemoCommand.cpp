@@ -1,11 +1,13 @@
 // render-demo: renders the render sample scene with the CPU device and writes the display's image
-// as "frame.png" in the output folder, then one image per feature showcase (samples/render).
+// as "frame.png" in the output folder, then an image per feature ("ui_blur.png", "ui_capture.png",
+// and one per feature showcase of samples/render).
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "apps/gameclient/Commands.h"
+#include "apps/gameclient/RenderDemoUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -82,6 +84,9 @@ void Run(const RenderDemoOptions& options) {
     std::string path = engine::Path::Combine(options.out, "frame.png");
     engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
     std::printf("wrote %s (%dx%d, %d frames)\n", path.c_str(), width, height, options.frames);
+    for (const std::string& image :
+         {WriteUIBlurImage(eng, options.out), WriteUICaptureImage(eng, options.out)})
+      std::printf("wrote %s\n", image.c_str());
   }
   for (const samples::Showcase& showcase : samples::FeatureShowcases())
     RenderShowcase(eng, showcase, options.out);

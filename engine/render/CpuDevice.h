@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/AsyncGPUReadback.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/CommandBufferPool.h"
 #include "engine/render/FrameRecorder.h"
@@ -62,6 +63,7 @@ class CpuDevice {
   FrameRecorder& Recorder() { return m_Recorder; }
   RenderTexturePool& Pool() { return m_Pool; }
   CommandBufferPool& CommandBuffers() { return m_CommandBuffers; }
+  ReadbackQueue& Readbacks() { return m_Readbacks; }
 
   // What CameraTarget means for the commands that follow (the camera's texture or the display).
   void SetCameraTarget(RenderTexture* colorAndDepth) { m_CameraTarget = colorAndDepth; }
@@ -81,6 +83,8 @@ class CpuDevice {
   bool InvertCulling() const { return m_InvertCulling; }
   RenderTexture* ActiveColor() const { return m_Colors.empty() ? nullptr : m_Colors[0]; }
   RenderTexture* ActiveDepth() const { return m_Depth; }
+  RenderBufferStoreAction ActiveColorStore() const { return m_ColorStore; }
+  RenderBufferStoreAction ActiveDepthStore() const { return m_DepthStore; }
   // Ends the current binding with its store actions (the end of a camera).
   void Unbind();
 
@@ -112,6 +116,7 @@ class CpuDevice {
   FrameRecorder m_Recorder;
   RenderTexturePool m_Pool;
   CommandBufferPool m_CommandBuffers;
+  ReadbackQueue m_Readbacks;
   RenderTexture* m_CameraTarget = nullptr;
   std::vector<RenderTexture*> m_Colors;
   RenderTexture* m_Depth = nullptr;

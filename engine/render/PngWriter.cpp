@@ -25,7 +25,7 @@ void OnFlush(png_structp) {}
 }  // namespace
 
 std::vector<std::uint8_t> PngWriter::Encode(int width, int height,
-                                            const std::vector<std::uint8_t>& rgba,
+                                            std::span<const std::uint8_t> rgba,
                                             bool bottomRowFirst) {
   if (width <= 0 || height <= 0) throw ArgumentException("a PNG needs a positive size");
   if (rgba.size() < static_cast<size_t>(width) * height * 4)
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> PngWriter::Encode(int width, int height,
 }
 
 void PngWriter::Write(const std::string& path, int width, int height,
-                      const std::vector<std::uint8_t>& rgba, bool bottomRowFirst) {
+                      std::span<const std::uint8_t> rgba, bool bottomRowFirst) {
   std::vector<std::uint8_t> bytes = Encode(width, height, rgba, bottomRowFirst);
   File::WriteAllBytes(path, bytes);
 }

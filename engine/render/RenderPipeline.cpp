@@ -130,6 +130,8 @@ void RenderPipeline::Render(const std::vector<Camera*>& cameras) {
   int frame =
       Engine::HasCurrent() ? static_cast<int>(Engine::Current().GetClock().FrameCount()) : 0;
   m_Device->Recorder().BeginFrame(frame);
+  // Read-backs requested before this frame are done now.
+  m_Device->Readbacks().CompleteAll();
   BeginContextRendering().Invoke(context, cameras);
   std::vector<Camera*> sorted = cameras;
   std::stable_sort(sorted.begin(), sorted.end(),

@@ -221,15 +221,15 @@ void ScriptableRenderer::SetRenderPassAttachments(ScriptableRenderContext& conte
                                            ? pass.depthStoreAction()
                                            : RenderBufferStoreAction::Store;
   // Binding what is already bound would end the render pass for nothing: the attachments stay,
-  // unless a clear or different store actions ask for a new binding.
+  // unless a clear or store actions other than the bound ones ask for a new binding.
   context.ExecuteCommandBuffer(cmd);
   cmd.Clear();
   CpuDevice& device = context.Device();
   const bool sameTarget = device.ActiveColor() == device.Resolve(color) &&
                           device.ActiveDepth() == device.Resolve(depth) &&
                           device.ActiveColor() != nullptr;
-  if (sameTarget && clear == ClearFlag::None && colorStore == RenderBufferStoreAction::Store &&
-      depthStore == RenderBufferStoreAction::Store)
+  if (sameTarget && clear == ClearFlag::None && colorStore == device.ActiveColorStore() &&
+      depthStore == device.ActiveDepthStore())
     return;
   SetRenderTarget(cmd, color, depth, clear, clearColor, pass.colorLoadActions()[0],
                   pass.depthLoadAction(), colorStore, depthStore);

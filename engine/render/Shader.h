@@ -166,6 +166,8 @@ class ShaderLibrary {
   // Replaces a shader of the same name.
   void Register(std::shared_ptr<Shader> shader);
   std::shared_ptr<Shader> Find(std::string_view name) const;
+  // Forgets a shader (content that is missing); materials made from it keep it.
+  void Remove(std::string_view name);
 
  private:
   std::map<std::string, std::shared_ptr<Shader>, std::less<>> m_Shaders;

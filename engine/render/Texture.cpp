@@ -80,6 +80,25 @@ void Texture2D::Fill(const glm::vec4& c) {
     for (int x = 0; x < m_Width; ++x) SetPixel(x, y, c);
 }
 
+void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> rgba32) {
+  const size_t count = static_cast<size_t>(m_Width) * m_Height;
+  if (rgba32.size() < count * 4)
+    throw ArgumentException("raw texture data is smaller than width x height x 4");
+  for (size_t i = 0; i < count; ++i)
+    m_Pixels[i] =
+        glm::vec4(rgba32[i * 4], rgba32[i * 4 + 1], rgba32[i * 4 + 2], rgba32[i * 4 + 3]) *
+        (1.0f / 255.0f);
+}
+
+std::vector<std::uint8_t> Texture2D::GetRawTextureData() const {
+  std::vector<std::uint8_t> out(m_Pixels.size() * 4);
+  for (size_t i = 0; i < m_Pixels.size(); ++i)
+    for (int c = 0; c < 4; ++c)
+      out[i * 4 + static_cast<size_t>(c)] =
+          static_cast<std::uint8_t>(std::lround(std::clamp(m_Pixels[i][c], 0.0f, 1.0f) * 255.0f));
+  return out;
+}
+
 RenderTexture::RenderTexture(const RenderTextureDescriptor& desc, std::string name)
     : Texture(std::move(name), desc.width, desc.height), m_Desc(desc) {
   if (desc.width <= 0 || desc.height <= 0)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ class Texture2D final : public Texture {
   glm::vec4 Load(int x, int y) const override;
   void SetPixel(int x, int y, const glm::vec4& c);
   void Fill(const glm::vec4& c);
+  // Raw RGBA32 bytes (four 8-bit channels, rows packed, the bottom row first); at least
+  // width x height x 4 of them (ArgumentException otherwise), the rest ignored.
+  void LoadRawTextureData(std::span<const std::uint8_t> rgba32);
+  std::vector<std::uint8_t> GetRawTextureData() const;
+  // Uploads what was loaded; the CPU device samples the pixels directly, so nothing to do.
+  void Apply() {}
 
  private:
   bool m_Float;

@@ -36,7 +36,10 @@ constexpr const char* kPipelineAsset = R"json({
          "filterSettings": {"QueueBoundLower": 2000, "QueueBoundUpper": 3000, "LayerMask": 256},
          "overrideMaterial": "XRayMat",
          "overrideDepthState": true, "depthCompareFunction": 5, "enableWrite": false,
-         "overrideGlobalFloatSettings": [{"name": "_GlobalDarkPow", "value": 0.5}]}}}
+         "overrideGlobalFloatSettings": [{"name": "_GlobalDarkPow", "value": 0.5}]}}},
+      {"type": "UIRenderFeature", "name": "UIRender",
+       "fields": {"blurSettings": {"blurRadius": 0.6, "maxBlurCount": 1}}},
+      {"type": "UICaptureFeature", "name": "UICapture"}
     ]
   }]
 })json";

@@ -1,7 +1,8 @@
 // The render sample: a ground, spheres and cubes (about 20,000 triangles) on named layers, a
 // directional light, a base game camera with post-processing and an overlay UI camera with a
-// panel; the pipeline asset is a forward renderer with the global render settings and a
-// render-objects pass that shows the "model" objects through what hides them.
+// panel; the pipeline asset is a forward renderer with the global render settings, a
+// render-objects pass that shows the "model" objects through what hides them, the UI background
+// blur and the UI capture.
 #pragma once
 
 #include <glm/vec3.hpp>

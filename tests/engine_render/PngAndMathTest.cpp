@@ -7,25 +7,13 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderMath.h"
 #include "engine/render/Texture.h"
+#include "tests/engine_render/RenderTestSupport.h"
 #include "tests/support/TestEngine.h"
 
 namespace render_test {
 namespace {
 
 using namespace engine;
-
-// Decodes a PNG file into RGBA8 rows, top row first.
-std::vector<std::uint8_t> ReadPng(const std::string& path, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> out(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr));
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return out;
-}
 
 TEST(PngTest, TextureComesOutUprightWithItsBytes) {
   testing_support::TempDir dir;

@@ -1,5 +1,6 @@
 #include "tests/engine_render/RenderTestSupport.h"
 
+#include <png.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/CpuDevice.h"
@@ -94,6 +95,18 @@ const CameraRecord& RenderTest::Record(const std::string& camera) {
   static const CameraRecord kEmpty;
   EXPECT_TRUE(r) << "no record for camera " << camera;
   return r ? *r : kEmpty;
+}
+
+std::vector<std::uint8_t> ReadPng(const std::string& path, int& w, int& h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> out(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr));
+  w = static_cast<int>(image.width);
+  h = static_cast<int>(image.height);
+  return out;
 }
 
 ::testing::AssertionResult NearColor(const glm::vec4& got, const glm::vec4& want, float tolerance) {

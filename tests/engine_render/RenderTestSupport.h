@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -74,6 +75,9 @@ class RenderTest : public testing_support::EngineTest {
 
   std::unique_ptr<engine::RenderPipeline> m_Pipeline;
 };
+
+// Decodes a PNG file with libpng into RGBA8 rows, top row first.
+std::vector<std::uint8_t> ReadPng(const std::string& path, int& w, int& h);
 
 ::testing::AssertionResult NearColor(const glm::vec4& got, const glm::vec4& want,
                                      float tolerance = 0.02f);
