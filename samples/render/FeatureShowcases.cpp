@@ -12,6 +12,7 @@
 #include "engine/render/Shader.h"
 #include "render_features/portrait/RenderPortraitFeature.h"
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
 #include "samples/render/SampleScene.h"
 
 namespace samples {
@@ -43,6 +44,7 @@ void RegisterShowcaseAssets() {
               {{"_BaseColor", {0.12f, 0.14f, 0.2f, 1.0f}}});
   AddMaterial("UIModelImageMat", "Sample/UIModelImage");
   AddMaterial("UIModelFrameMat", "UI/Default", {{"_Color", {0.1f, 0.12f, 0.22f, 0.85f}}});
+  AddMaterial("UIBackdropMat", "UI/Default", {{"_Color", {0.32f, 0.36f, 0.5f, 1.0f}}});
   if (auto m = engine::RenderAssets::Global().FindMaterial("MirrorMat")) {
     m->SetFloat("_Reflectivity", 0.8f);
     m->SetFloat("_ReflectionLod", 0.5f);
@@ -159,7 +161,9 @@ Showcase PlanarReflectionShowcase() {
           {}};
 }
 
-Showcase UIModel() {
+// With a full-screen UI the base camera skips the scene (only cross-stack passes run for it) and
+// the UI covers the screen; the model texture is still drawn.
+Showcase UIModel(bool fullScreen) {
   std::vector<Json> objects;
   // The model stands where the base camera's culling finds it; the scene's own passes leave its
   // layer out, so it shows only in the UI. The rig looks at its face, where the pass's light
@@ -179,26 +183,39 @@ Showcase UIModel() {
                    Json{{"type", "UIDrawModelHelper"},
                         {"fields",
                          {{"m_VirtualCamera", "ModelRig"}, {"renderTextureSize", {360, 360}}}}}})));
+  std::function<void(int)> request;
+  if (fullScreen) {
+    objects.push_back(SceneObject("Backdrop", ui, {0, 0, 0.5f}, {0, 0, 0}, {9.0f, 5.0f, 1},
+                                  Json::array({MeshRendererEntry("Quad", "UIBackdropMat", -1)})));
+    request = [](int) { RendererFeatures::UIRender::UIRenderFeature::SetFullScreen(true); };
+  }
   Json asset =
       WithFeatures({Json{{"type", "UIDrawModelFeature"},
                          {"fields", {{"m_Setting", {{"layerMask", 1 << kUIModelLayer}}}}}}});
   asset["renderers"][0]["fields"]["m_OpaqueLayerMask"] = ~(1 << kUIModelLayer);
-  return {"ui_model.png", asset, WithObjects(objects), {}};
+  return {"ui_model.png", asset, WithObjects(objects), request};
+}
+
+void RegisterShowcaseContent() {
+  RegisterShowcaseAssets();
+  auto floor = engine::MeshPrimitives::Plane(26.0f, 8);
+  floor->SetName("Floor");
+  engine::RenderAssets::Global().Add(floor);
 }
 
 }  // namespace
 
 std::vector<Showcase> FeatureShowcases() {
-  RegisterShowcaseAssets();
-  auto floor = engine::MeshPrimitives::Plane(26.0f, 8);
-  floor->SetName("Floor");
-  engine::RenderAssets::Global().Add(floor);
+  RegisterShowcaseContent();
   return {TwistShadow(), Portrait(), ScreenSpaceReflection(), PlanarReflectionShowcase(),
-          UIModel()};
+          UIModel(true)};
 }
 
 Showcase AllFeaturesShowcase() {
-  std::vector<Showcase> all = FeatureShowcases();
+  // The UI model without its full-screen UI, which would hide the scene from the others.
+  RegisterShowcaseContent();
+  std::vector<Showcase> all = {TwistShadow(), Portrait(), ScreenSpaceReflection(),
+                               PlanarReflectionShowcase(), UIModel(false)};
   const size_t sampleFeatures = SamplePipelineAsset()["renderers"][0]["features"].size();
   const size_t sampleObjects = SampleSceneDocument()["objects"].size();
   // The twist shadow's scene comes first: it is the one that adds to a sample object.

@@ -321,5 +321,30 @@ TEST_F(PlanarReflectionTest, AboveThePlaneIsMirroredBelowIsClippedAndMaskZeroSta
   for (const glm::vec4& c : m_Pixels) ASSERT_EQ(c, glm::vec4(0.0f));
 }
 
+TEST_F(PlanarReflectionTest, TheCameraImageSurvivesTheSwitchToTheReflectionMap) {
+  // Another pass at event 0 binds (and clears) the camera's targets before the reflection; the
+  // renderer's plan gives the later passes loads they need not do, so the camera's binding must
+  // be there again afterwards, with and without the depth copy of post-processing.
+  for (bool post : {true, false}) {
+    SCOPED_TRACE(post);
+    LambdaPass early("Early", RenderPassEvent::BeforeRendering);
+    HookFeature::Hooks()["first"] = [&](ScriptableRenderer& r, RenderingData&) {
+      r.EnqueuePass(&early);
+    };
+    MakeForward(Json::array({Hook("first"), Json{{"type", "PlanarReflection"}}}));
+    Camera* cam = Viewer();
+    cam->SetRenderPostProcessing(post);
+    Mirror(1);
+    MakeObject("Wall", MeshPrimitives::FullscreenQuad(), FlatMaterial("Red", {1, 0, 0, 1}),
+               {0, 2, 0}, glm::vec3(10.0f));
+    RenderFrame();
+    ASSERT_GE(Scope("Base", "PlanarReflection Pass"), 0);
+    EXPECT_TRUE(NearColor(Pixel(16, 20), {1, 0, 0, 1}));
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) ASSERT_NE(Pixel(x, y), CpuDevice::kMarkerColor) << x << "," << y;
+    Object::DestroyImmediate(&cam->GetGameObject());
+  }
+}
+
 }  // namespace
 }  // namespace render_test

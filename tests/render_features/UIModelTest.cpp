@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/VirtualCamera.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
 #include "render_features/ui_model/UIDrawModelFeature.h"
 #include "render_features/ui_model/UIDrawModelHelper.h"
 #include "tests/render_features/FeatureTestSupport.h"
@@ -289,6 +290,29 @@ TEST_F(UIModelTest, DisposalClearsTheInstanceAndTheSwitchAndCleanUpNeedsABuffer)
   feature.Dispose();
   EXPECT_FALSE(feature.IsUsing);
   EXPECT_EQ(UIDrawModelFeature::Instance(), nullptr);
+}
+
+TEST_F(UIModelTest, DrawnWhileAFullScreenUIHidesTheScene) {
+  using RendererFeatures::UIRender::UIRenderFeature;
+  MakeForward(Json::array({Json{{"type", "UIRenderFeature"}},
+                           Json{{"type", "UIDrawModelFeature"},
+                                {"fields", {{"m_Setting", {{"layerMask", 1 << kModelLayer}}}}}}}));
+  Camera* base = MakeCamera("Base", {0, 0, -10});
+  Camera* ui = MakeCamera("UI", {0, 0, -10}, CameraRenderType::Overlay);
+  base->SetStack({ui});
+  Helper({0, 0, -14});
+  MakeObject("Model", MeshPrimitives::Sphere(16, 12), FlatMaterial("Red", {1, 0, 0, 1}), {0, 0, 0},
+             glm::vec3(3.0f), kModelLayer);
+  UIRenderFeature::SetFullScreen(true);
+  RenderFrame();
+  UIRenderFeature::SetFullScreen(false);
+  // The base camera ran only the cross-stack model pass; the texture holds the model.
+  EXPECT_EQ(Scope("Base", "DrawOpaqueObjects"), -1);
+  EXPECT_EQ(PassCommands("Base", "Draw").size(), 1u);
+  RenderTexture* t = ModelTexture();
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(NearColor(t->GetColor(32, 16), {1, 0, 0, 1}));
+  EXPECT_EQ(Record("UI").Find("ReleaseTemporaryRT", "_UIDrawModelTexture").size(), 1u);
 }
 
 }  // namespace
