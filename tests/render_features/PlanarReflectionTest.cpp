@@ -150,7 +150,7 @@ TEST_F(PlanarReflectionTest, ObliqueProjectionPutsTheNearPlaneOnTheClipPlane) {
 
 TEST_F(PlanarReflectionTest, RecordedFrameMirrorsCullsWithTheMirrorAndRestores) {
   Camera* cam = Viewer();
-  Mirror(1);
+  Mirror(1)->SetOffest(0.5f);  // shown by the toggle, never used by the pass
   RenderFrame();
   const CameraRecord& rec = Record("Base");
   int scope = rec.IndexOf("BeginSample", "PlanarReflection Pass");
@@ -170,6 +170,7 @@ TEST_F(PlanarReflectionTest, RecordedFrameMirrorsCullsWithTheMirrorAndRestores) 
   int mirrored = rec.IndexOf("SetViewProjection", "", scope);
   glm::mat4 reflect = ThePass().CaculateReflectMatrix();
   EXPECT_EQ(rec.commands[static_cast<size_t>(mirrored)].view, cam->WorldToCameraMatrix() * reflect);
+  EXPECT_EQ(reflect[3], glm::vec4(0, 0.02f, 0, 1));
   int pos = rec.IndexOf("SetGlobalVector", "_WorldSpaceCameraPos", scope);
   EXPECT_EQ(rec.commands[static_cast<size_t>(pos)].vector, glm::vec4(0, 2, -6, 0));
   int invert = rec.IndexOf("SetInvertCulling", "true", scope);
@@ -242,6 +243,12 @@ TEST_F(PlanarReflectionTest, BlurPyramidSizesBlitsAndReleases) {
   toggle->m_BlurOn = false;
   RenderFrame();
   EXPECT_TRUE(Record("Base").Find("Blit", "_ReflectionMap").empty());
+  // Without the blur shader's material the reflection is published unblurred.
+  toggle->m_BlurOn = true;
+  ThePass().SetBlurMaterial(nullptr);
+  RenderFrame();
+  EXPECT_TRUE(Record("Base").Find("Blit", "_ReflectionMap").empty());
+  EXPECT_EQ(Record("Base").Find("SetGlobalTexture", "_ReflectionMap").size(), 1u);
 }
 
 TEST_F(PlanarReflectionTest, AnOverlayLeavesTheRequestAndTheLastToggleDecides) {
@@ -303,18 +310,24 @@ TEST_F(PlanarReflectionTest, AboveThePlaneIsMirroredBelowIsClippedAndMaskZeroSta
   MakeObject("Above", MeshPrimitives::FullscreenQuad(), FlatMaterial("Red", {1, 0, 0, 1}),
              {0, 1, 2}, glm::vec3(0.5f));
   MakeObject("Below", MeshPrimitives::Cube(), FlatMaterial("Blue", {0, 0, 1, 1}), {2.5f, -1, 2});
+  // Above the viewer's own frustum, inside the mirrored one: culled with the mirrored matrices.
+  MakeObject("High", MeshPrimitives::FullscreenQuad(), FlatMaterial("Green", {0, 1, 0, 1}),
+             {0, 8, 6}, glm::vec3(2.0f));
   RenderFrame();
   ASSERT_EQ(m_Width, 64);
   ASSERT_EQ(m_Height, 32);
   // The mirrored quad lies 20.6 degrees below the viewer, 5.6 below the view's centre: row 13.
   EXPECT_TRUE(NearColor(At(32, 13), {1, 0, 0, 1}));
-  int blue = 0, red = 0;
+  int blue = 0, red = 0, green = 0;
   for (const glm::vec4& c : m_Pixels) {
     blue += c.b > 0.5f;
     red += c.r > 0.5f;
+    green += c.g > 0.5f;
   }
   EXPECT_EQ(blue, 0);
   EXPECT_GT(red, 10);
+  EXPECT_GT(green, 10);
+  EXPECT_EQ(Record("Base").Find("Draw", "High").size(), 1u);  // the mirror's draw only
 
   toggle->m_LayerMask = 0;
   RenderFrame();

@@ -243,6 +243,21 @@ TEST_F(PortraitTest, LightCameraPositionDepthAndTheRestoresAfterwards) {
   EXPECT_EQ(Shader::GetGlobalVector("_CustomLightDirection"), glm::vec4(1, 2, 3, 0));
 }
 
+TEST_F(PortraitTest, TheReversedDepthFlagStandsForRenderingIntoATexture) {
+  // Texture coordinates from the top flip a projection only when the conversion is told it
+  // renders into a texture, and that is the device's reversed-depth flag here.
+  MakeCamera("Base", {0, 0, -5});
+  TheFeature().SetData(Request({0, 0}, 1.0f));
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    Device().Capabilities().uvStartsAtTop = true;
+    Device().Capabilities().reversedZ = reversed;
+    RenderFrame();
+    glm::mat4 p = PortraitCommands("SetViewProjection")[0]->projection;
+    EXPECT_EQ(p[1][1] < 0.0f, reversed);
+  }
+}
+
 TEST_F(PortraitTest, InstanceIsTheLastCreatedKeptAtDisposalClearedWithTheFeature) {
   RenderPortraitFeature* first = &TheFeature();
   EXPECT_EQ(RenderPortraitFeature::Instance, first);

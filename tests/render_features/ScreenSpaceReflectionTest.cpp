@@ -75,6 +75,7 @@ TEST_F(SsprTest, FullHdFiguresAndTheBufferKeptForTheSameHalfSize) {
   EXPECT_EQ(m_CopyPassFlag & 5, 5);
   EXPECT_EQ(ThePass().Size(), glm::ivec2(960, 540));
   EXPECT_EQ(ThePass().ThreadSize(), glm::ivec2(30, 17));
+  EXPECT_EQ(static_cast<int>(ThePass().input()), 5);  // depth and colour
   EXPECT_EQ(ThePass().Descriptor().width, 960);
   EXPECT_TRUE(ThePass().Descriptor().enableRandomWrite);
   ASSERT_TRUE(TheFeature().metalBuffer());
