@@ -5,6 +5,8 @@
 //  - a frame of the sample scene under a cached blur (base camera skipped) against a full scene
 //    frame, and whether the pool makes textures in cached frames;
 //  - a full-screen UI capture, from the request to the PNG file.
+// The CPU column is the whole process's CPU time (every worker): on a busy machine real time says
+// little, and CPU time / (workers + 1) is what the work takes on free cores.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -106,7 +108,10 @@ void BM_RendererOneLevelBlurredBackground(benchmark::State& state) {
     b.pipeline->Render({b.camera});
   }
 }
-BENCHMARK(BM_RendererOneLevelBlurredBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RendererOneLevelBlurredBackground)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_BlurPassThreeLevels(benchmark::State& state) {
   PassBench b;
@@ -121,7 +126,10 @@ void BM_BlurPassThreeLevels(benchmark::State& state) {
     b.pipeline->Render({b.camera});
   }
 }
-BENCHMARK(BM_BlurPassThreeLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurPassThreeLevels)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The sample scene at 1920x1080 rendered at scale 1.
 struct SceneBench : World {
@@ -145,7 +153,11 @@ void BM_FullSceneFrame(benchmark::State& state) {
   SceneBench b(static_cast<int>(state.range(0)));
   for (auto _ : state) b.Frame();
 }
-BENCHMARK(BM_FullSceneFrame)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullSceneFrame)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_CachedBlurFrame(benchmark::State& state) {
   SceneBench b(static_cast<int>(state.range(0)));
@@ -155,7 +167,11 @@ void BM_CachedBlurFrame(benchmark::State& state) {
   for (auto _ : state) b.Frame();
   state.counters["textures_made"] = b.pipeline->Device().Pool().Counters().created - created;
 }
-BENCHMARK(BM_CachedBlurFrame)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CachedBlurFrame)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_FullScreenCaptureToPng(benchmark::State& state) {
   SceneBench b(8);
@@ -170,7 +186,10 @@ void BM_FullScreenCaptureToPng(benchmark::State& state) {
   std::filesystem::remove(path);
   state.counters["frames_per_capture"] = 2;
 }
-BENCHMARK(BM_FullScreenCaptureToPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullScreenCaptureToPng)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

@@ -173,10 +173,14 @@ void CpuDevice::Blit(RenderTexture* source, RenderTexture* dest, const Material*
     const int w = dest->Width(), h = dest->Height();
     const bool same = source->Width() == w && source->Height() == h;
     if (dest->HasColor()) {
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          dest->SetColor(
-              x, y, same ? source->Load(x, y) : source->Sample({(x + 0.5f) / w, (y + 0.5f) / h}));
+      // Rows in chunks on the workers: a full-screen copy is a few million texels.
+      const int chunks = w * h < 65536 ? 1 : internal::ParallelWidth();
+      internal::ParallelFor(chunks, [&](int c) {
+        for (int y = h * c / chunks; y < h * (c + 1) / chunks; ++y)
+          for (int x = 0; x < w; ++x)
+            dest->SetColor(
+                x, y, same ? source->Load(x, y) : source->Sample({(x + 0.5f) / w, (y + 0.5f) / h}));
+      });
     } else if (source->HasDepth() && dest->HasDepth()) {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

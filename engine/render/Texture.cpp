@@ -3,6 +3,7 @@
 #include <glm/gtc/packing.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Exceptions.h"
@@ -38,6 +39,12 @@ glm::vec4 Texture::Sample(glm::vec2 uv) const {
   // At a texel centre (a copy between equal sizes) one fetch is the whole answer.
   if (m_Texels && tx < 1e-4f && ty < 1e-4f && x0 >= 0 && y0 >= 0)
     return m_Texels[static_cast<size_t>(y0) * m_Width + x0];
+  // Inside the texture no wrapping is needed: the four texels are two pairs in two rows.
+  if (m_Texels && x0 >= 0 && y0 >= 0 && x0 + 1 < m_Width && y0 + 1 < m_Height) {
+    const glm::vec4* r0 = m_Texels + static_cast<size_t>(y0) * m_Width + x0;
+    const glm::vec4* r1 = r0 + m_Width;
+    return glm::mix(glm::mix(r0[0], r0[1], tx), glm::mix(r1[0], r1[1], tx), ty);
+  }
   auto at = [&](int x, int y) {
     if (m_WrapMode == TextureWrapMode::Repeat) {
       x = ((x % m_Width) + m_Width) % m_Width;
@@ -120,16 +127,39 @@ glm::vec4 RenderTexture::Load(int x, int y) const {
   return {d, d, d, 1.0f};
 }
 
+namespace {
+
+// 8-bit sRGB storage by table: the linear value of each code, and the linear value from which each
+// code rounds up to the next. The same result as encoding, rounding and decoding each write, at a
+// fraction of the cost (writes into sRGB targets are per pixel).
+struct SrgbTables {
+  std::array<float, 256> decode{};
+  std::array<float, 255> thresholds{};
+  SrgbTables() {
+    for (int k = 0; k < 256; ++k)
+      decode[static_cast<size_t>(k)] =
+          RenderMath::GammaToLinearSpace(static_cast<float>(k) * (1.0f / 255.0f));
+    for (int k = 0; k < 255; ++k)
+      thresholds[static_cast<size_t>(k)] =
+          RenderMath::GammaToLinearSpace((static_cast<float>(k) + 0.5f) / 255.0f);
+  }
+};
+
+float QuantizeSrgb8(float v) {
+  static const SrgbTables tables;
+  if (!(v > 0.0f)) return 0.0f;  // NaN too
+  const auto code = std::upper_bound(tables.thresholds.begin(), tables.thresholds.end(), v) -
+                    tables.thresholds.begin();
+  return tables.decode[static_cast<size_t>(code)];
+}
+
+}  // namespace
+
 glm::vec4 RenderTexture::QuantizeOther(const glm::vec4& c) const {
   switch (m_Desc.colorFormat) {
     case RenderTextureFormat::ARGB32:
-      if (m_Desc.sRGB) {
-        auto q = [](float v) {
-          float g = Quantize8(RenderMath::LinearToGammaSpace(std::clamp(v, 0.0f, 1.0f)));
-          return RenderMath::GammaToLinearSpace(g);
-        };
-        return {q(c.r), q(c.g), q(c.b), Quantize8(c.a)};
-      }
+      if (m_Desc.sRGB)
+        return {QuantizeSrgb8(c.r), QuantizeSrgb8(c.g), QuantizeSrgb8(c.b), Quantize8(c.a)};
       return {Quantize8(c.r), Quantize8(c.g), Quantize8(c.b), Quantize8(c.a)};
     case RenderTextureFormat::ARGBHalf:
       return glm::unpackHalf4x16(glm::packHalf4x16(c));

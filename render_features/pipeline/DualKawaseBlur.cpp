@@ -54,27 +54,25 @@ void DualKawaseBlur::RecordPyramid(CommandBuffer& cmd, const RenderTargetIdentif
   RenderTextureDescriptor desc = destination.Descriptor();
   int w = desc.width, h = desc.height;
   RenderTargetIdentifier last = source;
+  // One level: the temporary at the current size, drawn from the previous result.
+  auto level = [&](int id, int pass) {
+    RenderTextureDescriptor d = desc;
+    d.width = w;
+    d.height = h;
+    cmd.GetTemporaryRT(id, d, FilterMode::Bilinear);
+    RenderTargetIdentifier target(id);
+    cmd.Blit(last, target, material, pass);
+    last = target;
+  };
   for (int i = 0; i < count; ++i) {
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
-    RenderTextureDescriptor level = desc;
-    level.width = w;
-    level.height = h;
-    cmd.GetTemporaryRT(pyramid[static_cast<size_t>(i)].down, level, FilterMode::Bilinear);
-    RenderTargetIdentifier down(pyramid[static_cast<size_t>(i)].down);
-    cmd.Blit(last, down, material, 0);
-    last = down;
+    level(pyramid[static_cast<size_t>(i)].down, 0);
   }
   for (int i = count - 2; i >= 0; --i) {
     w *= 2;
     h *= 2;
-    RenderTextureDescriptor level = desc;
-    level.width = w;
-    level.height = h;
-    cmd.GetTemporaryRT(pyramid[static_cast<size_t>(i)].up, level, FilterMode::Bilinear);
-    RenderTargetIdentifier up(pyramid[static_cast<size_t>(i)].up);
-    cmd.Blit(last, up, material, 1);
-    last = up;
+    level(pyramid[static_cast<size_t>(i)].up, 1);
   }
   cmd.Blit(last, RenderTargetIdentifier(&destination), material, 1);
   for (int i = 0; i < count; ++i) {
