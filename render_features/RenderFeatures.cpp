@@ -15,12 +15,20 @@
 #include "render_features/post_process_ex/PostProcessExFeature.h"
 #include "render_features/post_process_ex/PostProcessExToggle.h"
 #include "render_features/post_process_ex/SobelOutlineFeature.h"
+#include "render_features/planar_reflection/PlanarReflection.h"
+#include "render_features/planar_reflection/PlanarReflectionToggle.h"
+#include "render_features/portrait/RenderPortraitFeature.h"
 #include "render_features/render_objects/RenderObjectsExFeature.h"
+#include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsFeature.h"
+#include "render_features/twist_shadow/TwistShadowFeature.h"
+#include "render_features/twist_shadow/TwistShadowGlobalConfig.h"
 #include "render_features/ui_blur/UIBlurFeature.h"
 #include "render_features/ui_blur/UIRenderFeature.h"
 #include "render_features/ui_capture/UICaptureFeature.h"
 #include "render_features/ui_capture/UICaptureHelper.h"
 #include "render_features/ui_capture/UICaptureTest.h"
+#include "render_features/ui_model/UIDrawModelFeature.h"
+#include "render_features/ui_model/UIDrawModelHelper.h"
 
 void RegisterRenderFeatures() {
   static bool s_Done = false;
@@ -38,6 +46,11 @@ void RegisterRenderFeatures() {
   features.Register<RendererFeatures::UIRender::UIRenderFeature>("UIRenderFeature");
   features.Register<RendererFeatures::UIBlur::UIBlurFeature>("UIBlurFeature");
   features.Register<UICaptureFeature>("UICaptureFeature");
+  features.Register<TwistShadowFeature>("TwistShadowFeature");
+  features.Register<RenderPortraitFeature>("RenderPortraitFeature");
+  features.Register<ScreenSpacePlanarReflectionsFeature>("ScreenSpacePlanarReflectionsFeature");
+  features.Register<PlanarReflection>("PlanarReflection");
+  features.Register<UIDrawModelFeature>("UIDrawModelFeature");
 
   features.Register<DepthDownSampleFeature>("DepthDownSampleFeature");
   features.Register<CharacterMaskFeature>("CharacterMaskFeature");
@@ -53,4 +66,7 @@ void RegisterRenderFeatures() {
   components.Register<PostProcessExToggle>("PostProcessExToggle");
   components.Register<UICaptureHelper>("UICaptureHelper");
   components.Register<UICaptureTest>("UICaptureTest");
+  components.Register<TwistShadowGlobalConfig>("TwistShadowGlobalConfig");
+  components.Register<PlanarReflectionToggle>("PlanarReflectionToggle");
+  components.Register<UIDrawModelHelper>("UIDrawModelHelper");
 }

@@ -1,6 +1,6 @@
 // render-demo: renders the render sample scene with the CPU device and writes the display's image
-// as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h)
-// and one per UI feature ("ui_blur.png", "ui_capture.png").
+// as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h),
+// one per UI feature ("ui_blur.png", "ui_capture.png") and one per feature showcase of samples/render.
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "render_features/RenderFeatures.h"
 #include "samples/render/EffectShots.h"
+#include "samples/render/FeatureShowcases.h"
 #include "samples/render/SampleScene.h"
 #include "samples/shaders/SampleShaders.h"
 
@@ -40,6 +41,22 @@ void ParseSize(const std::string& text, int& width, int& height) {
   if (x == std::string::npos || !side(std::string_view(text).substr(0, x), width) ||
       !side(std::string_view(text).substr(x + 1), height))
     ExitWith(kExitUsage, "--size must be WxH with sides 1-8192, such as 1280x720");
+}
+
+// Renders one showcase with a pipeline of its own and writes its image.
+void RenderShowcase(engine::Engine& eng, const samples::Showcase& showcase,
+                    const std::string& out) {
+  engine::RenderPipeline pipeline(showcase.pipelineAsset);
+  pipeline.Attach(eng);
+  eng.Scenes().LoadScene(showcase.sceneDocument, showcase.file, engine::LoadSceneMode::Single);
+  for (int i = 0; i < showcase.frames; ++i) {
+    if (showcase.beforeFrame) showcase.beforeFrame(i);
+    eng.GetClock().Advance(1.0 / 30.0);
+    eng.RunFrame();
+  }
+  std::string path = engine::Path::Combine(out, showcase.file);
+  engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
+  std::printf("wrote %s\n", path.c_str());
 }
 
 void Run(const RenderDemoOptions& options) {
@@ -86,6 +103,8 @@ void Run(const RenderDemoOptions& options) {
     engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
     std::printf("wrote %s\n", path.c_str());
   }
+  for (const samples::Showcase& showcase : samples::FeatureShowcases())
+    RenderShowcase(eng, showcase, options.out);
   engine::Log::RemoveSink(console);
 }
 

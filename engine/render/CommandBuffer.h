@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/render/ComputeShader.h"
 #include "engine/render/RenderTargetIdentifier.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
@@ -18,6 +19,7 @@ namespace engine {
 
 class Material;
 class Mesh;
+class Renderer;
 
 struct RectInt {
   int x = 0;
@@ -114,6 +116,40 @@ struct Sample {
   std::string name;
   bool begin;
 };
+struct SetGlobalInteger {
+  int id;
+  int value;
+};
+// A compute shader's value for every kernel.
+struct SetComputeValue {
+  ComputeShader* shader;
+  int id;
+  ComputeValue value;
+};
+// A buffer or a texture bound to one kernel.
+struct SetComputeBinding {
+  ComputeShader* shader;
+  int kernel;
+  int id;
+  Ref<ComputeBuffer> buffer;
+  RenderTargetIdentifier texture;
+};
+struct DispatchCompute {
+  ComputeShader* shader;
+  int kernel;
+  int x, y, z;
+};
+struct GraphicsFenceOp {
+  GraphicsFence fence;
+  bool wait;  // false: the fence is passed here
+};
+// One renderer's mesh with a material pass (-1: every pass), held weakly.
+struct DrawRenderer {
+  Ref<Renderer> renderer;
+  const Material* material;
+  int subMesh;
+  int pass;
+};
 }  // namespace commands
 
 using Command =
@@ -122,7 +158,9 @@ using Command =
                  commands::SetViewport, commands::SetRenderTarget, commands::ClearRenderTarget,
                  commands::GetTemporaryRT, commands::ReleaseTemporaryRT, commands::Blit,
                  commands::DrawMesh, commands::DrawProcedural, commands::SetInvertCulling,
-                 commands::Sample>;
+                 commands::Sample, commands::SetGlobalInteger, commands::SetComputeValue,
+                 commands::SetComputeBinding, commands::DispatchCompute, commands::GraphicsFenceOp,
+                 commands::DrawRenderer>;
 
 class CommandBuffer {
  public:
@@ -175,6 +213,27 @@ class CommandBuffer {
   void SetInvertCulling(bool invert) { m_Commands.push_back(commands::SetInvertCulling{invert}); }
   void BeginSample(std::string name);
   void EndSample(std::string name);
+
+  void SetGlobalInteger(int id, int value);
+  void SetGlobalInteger(std::string_view name, int value);
+  // The renderer's mesh (sub-mesh) drawn with its placement and this material's pass.
+  void DrawRenderer(Renderer& renderer, const Material& material, int subMesh = 0, int pass = -1);
+
+  // Compute: parameters (values for every kernel, buffers and textures per kernel) and dispatches
+  // of thread groups. The shader must outlive the buffer's execution.
+  void SetComputeIntParams(ComputeShader& shader, int nameId, std::vector<int> values);
+  void SetComputeFloatParam(ComputeShader& shader, int nameId, float value);
+  void SetComputeVectorParam(ComputeShader& shader, int nameId, const glm::vec4& value);
+  void SetComputeMatrixParam(ComputeShader& shader, int nameId, const glm::mat4& value);
+  void SetComputeVectorArrayParam(ComputeShader& shader, int nameId, std::vector<glm::vec4> values);
+  void SetComputeBufferParam(ComputeShader& shader, int kernel, int nameId, ComputeBuffer& buffer);
+  void SetComputeTextureParam(ComputeShader& shader, int kernel, int nameId,
+                              const RenderTargetIdentifier& texture);
+  void DispatchCompute(ComputeShader& shader, int kernel, int threadGroupsX, int threadGroupsY,
+                       int threadGroupsZ);
+  // A new fence, passed when the device runs this point of the buffer.
+  GraphicsFence CreateGraphicsFence(GraphicsFenceType type, SynchronisationStageFlags stage);
+  void WaitOnAsyncGraphicsFence(const GraphicsFence& fence);
 
  private:
   std::string m_Name;

@@ -8,6 +8,7 @@
 #include "engine/core/Assert.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/internal/ParallelFor.h"
 #include "engine/render/internal/Rasterizer.h"
 
@@ -64,6 +65,8 @@ void CpuDevice::Unbind() {
   if (m_ColorStore == RenderBufferStoreAction::DontCare)
     for (RenderTexture* c : m_Colors)
       if (c && c->HasColor()) c->FillColor(kMarkerColor);
+  for (RenderTexture* c : m_Colors)
+    if (c && c->Descriptor().autoGenerateMips) c->GenerateMips();
   if (m_DepthStore == RenderBufferStoreAction::DontCare && m_Depth && m_Depth->HasDepth()) {
     m_Depth->FillDepth(kNaN);
     if (m_Depth->HasStencil()) m_Depth->FillStencil(0);
@@ -365,6 +368,44 @@ void CpuDevice::Execute(const CommandBuffer& cmd) {
             if (rec) m_Recorder.Add(record("SetInvertCulling", c.invert ? "true" : "false"));
           } else if constexpr (std::is_same_v<T, commands::Sample>) {
             if (rec) m_Recorder.Add(record(c.begin ? "BeginSample" : "EndSample", c.name));
+          } else if constexpr (std::is_same_v<T, commands::SetGlobalInteger>) {
+            m_Globals.SetInt(c.id, c.value);
+            if (rec) {
+              auto r = record("SetGlobalInteger", ShaderProperty::Name(c.id));
+              r.value = static_cast<float>(c.value);
+              m_Recorder.Add(std::move(r));
+            }
+          } else if constexpr (std::is_same_v<T, commands::SetComputeValue>) {
+            if (rec) m_Recorder.Add(record("SetComputeParam", ShaderProperty::Name(c.id)));
+            SetComputeValue(c);
+          } else if constexpr (std::is_same_v<T, commands::SetComputeBinding>) {
+            if (rec)
+              m_Recorder.Add(record("SetComputeParam", ShaderProperty::Name(c.id),
+                                    c.shader->Kernel(c.kernel).name));
+            SetComputeBinding(c);
+          } else if constexpr (std::is_same_v<T, commands::DispatchCompute>) {
+            if (rec)
+              m_Recorder.Add(record(
+                  "DispatchCompute", c.shader->Kernel(c.kernel).name,
+                  std::to_string(c.x) + "x" + std::to_string(c.y) + "x" + std::to_string(c.z)));
+            Dispatch(*c.shader, c.kernel, c.x, c.y, c.z);
+          } else if constexpr (std::is_same_v<T, commands::GraphicsFenceOp>) {
+            if (rec)
+              m_Recorder.Add(record(c.wait ? "WaitOnGraphicsFence" : "CreateGraphicsFence",
+                                    std::to_string(c.fence.id)));
+            if (c.wait)
+              WaitFence(c.fence);
+            else
+              PassFence(c.fence);
+          } else if constexpr (std::is_same_v<T, commands::DrawRenderer>) {
+            if (rec) {
+              Renderer* r = c.renderer.Get();
+              auto rc =
+                  record("DrawRenderer", r ? r->Name() : "(destroyed)", std::to_string(c.pass));
+              rc.material = c.material->Name();
+              m_Recorder.Add(std::move(rc));
+            }
+            DrawRenderer(c);
           }
         },
         command);

@@ -9,6 +9,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,18 @@ class CpuDevice {
   // Draws into the bound targets, in order (one DrawRenderers call, one mesh draw).
   void Draw(const std::vector<DrawItem>& items);
   void Blit(RenderTexture* source, RenderTexture* dest, const Material* material, int pass);
+  // A renderer's mesh with a material pass (-1: all), into the bound targets.
+  void DrawRenderer(const commands::DrawRenderer& draw);
+
+  // Compute (ComputeShader.h): parameters, dispatches and fences. A dispatch is refused
+  // (InvalidOperationException) without compute support or with a needed binding missing or not
+  // random-write; an unknown kernel index is an ArgumentException.
+  void SetComputeValue(const commands::SetComputeValue& c);
+  void SetComputeBinding(const commands::SetComputeBinding& c);
+  void Dispatch(ComputeShader& shader, int kernel, int groupsX, int groupsY, int groupsZ);
+  void PassFence(const GraphicsFence& fence);
+  // InvalidOperationException for a fence this device has not passed.
+  void WaitFence(const GraphicsFence& fence);
 
  private:
   void RecordBinding(const commands::SetRenderTarget& binding);
@@ -114,6 +127,7 @@ class CpuDevice {
   RectInt m_Viewport;
   bool m_InvertCulling = false;
   std::shared_ptr<Mesh> m_FullscreenQuad;
+  std::deque<int> m_PassedFences;  // the most recent ones
   CpuDevice* m_Previous = nullptr;
 };
 

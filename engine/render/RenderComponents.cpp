@@ -4,6 +4,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingGroup.h"
+#include "engine/render/VirtualCamera.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void RegisterRenderComponents() {
   r.Register<MeshRenderer>("MeshRenderer");
   r.Register<LineRenderer>("LineRenderer");
   r.Register<SortingGroup>("SortingGroup");
+  r.Register<VirtualCamera>("VirtualCamera");
 }
 
 }  // namespace engine

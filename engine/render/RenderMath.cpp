@@ -46,6 +46,22 @@ glm::mat4 TRS(const glm::vec3& t, const glm::quat& r, const glm::vec3& s) {
   return m;
 }
 
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
+  float len = glm::length(forward);
+  if (!(len > 1e-12f)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  glm::vec3 z = forward / len;
+  // Left-handed: x = up × z, y = z × x.
+  glm::vec3 x = glm::cross(up, z);
+  if (glm::length(x) < 1e-6f) {
+    // Looking straight along up: any right axis perpendicular to z will do.
+    x = glm::cross(std::abs(z.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1), z);
+    x = glm::cross(z, x);
+  }
+  x = glm::normalize(x);
+  glm::vec3 y = glm::cross(z, x);
+  return glm::quat_cast(glm::mat3(x, y, z));
+}
+
 glm::mat4 GpuProjection(const glm::mat4& projection, bool renderIntoTexture,
                         const GpuCapabilities& caps) {
   glm::mat4 p = projection;

@@ -36,6 +36,9 @@ glm::mat4 Perspective(float fovDegrees, float aspect, float zNear, float zFar);
 glm::mat4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
 // Translation, rotation, scale.
 glm::mat4 TRS(const glm::vec3& t, const glm::quat& r, const glm::vec3& s);
+// The rotation whose forward (+z) is `forward` and whose up (+y) is as near `up` as it can be;
+// identity for a zero forward, and a forward along `up` keeps the rotation well defined.
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
 
 // The projection in the device's own form (see the header).
 glm::mat4 GpuProjection(const glm::mat4& projection, bool renderIntoTexture,

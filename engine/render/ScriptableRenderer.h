@@ -54,6 +54,8 @@ class ScriptableRenderer {
 
   const RenderTargetIdentifier& cameraColorTarget() const { return m_CameraColorTarget; }
   const RenderTargetIdentifier& cameraDepthTarget() const { return m_CameraDepthTarget; }
+  // Whether a pass of this camera has bound (and so cleared) the camera's colour target yet.
+  bool IsCameraColorTargetBound() const { return !m_FirstTimeCameraColorTargetIsBound; }
   void ConfigureCameraTarget(const RenderTargetIdentifier& color,
                              const RenderTargetIdentifier& depth);
 

@@ -26,6 +26,13 @@ glm::mat4 ShaderContext::Matrix(int id, const glm::mat4& fallback) const {
   return fallback;
 }
 
+int ShaderContext::Int(int id, int fallback) const {
+  for (const ShaderPropertyBlock* b : {perDraw, material, globals})
+    if (b)
+      if (auto v = b->GetInt(id)) return *v;
+  return fallback;
+}
+
 Texture* ShaderContext::Tex(int id) const {
   for (const ShaderPropertyBlock* b : {perDraw, material, globals})
     if (b && b->HasTexture(id)) return b->GetTexture(id);
@@ -77,6 +84,9 @@ glm::vec4 Shader::GetGlobalVector(std::string_view name) {
       .Globals()
       .GetVector(ShaderProperty::ToID(name))
       .value_or(glm::vec4(0.0f));
+}
+int Shader::GetGlobalInteger(std::string_view name) {
+  return CpuDevice::Current().Globals().GetInt(ShaderProperty::ToID(name)).value_or(0);
 }
 Texture* Shader::GetGlobalTexture(std::string_view name) {
   return CpuDevice::Current().Globals().GetTexture(ShaderProperty::ToID(name));

@@ -69,6 +69,7 @@ class ShaderContext {
   float Float(int id, float fallback = 0.0f) const;
   glm::vec4 Vector(int id, const glm::vec4& fallback = glm::vec4(0.0f)) const;
   glm::mat4 Matrix(int id, const glm::mat4& fallback = glm::mat4(1.0f)) const;
+  int Int(int id, int fallback = 0) const;
   Texture* Tex(int id) const;
   glm::vec4 Sample(int id, glm::vec2 uv, const glm::vec4& fallback = glm::vec4(1.0f)) const;
   bool Keyword(const std::string& name) const;
@@ -152,6 +153,7 @@ class Shader final : public Object {
   static void SetGlobalTexture(std::string_view name, Texture* t);
   static float GetGlobalFloat(std::string_view name);
   static glm::vec4 GetGlobalVector(std::string_view name);
+  static int GetGlobalInteger(std::string_view name);
   static Texture* GetGlobalTexture(std::string_view name);
   // Global keywords also work before any render device exists (a headless start warms shaders
   // without one): they are kept aside, and a device created while no other exists starts with

@@ -59,6 +59,11 @@ std::optional<glm::mat4> ShaderPropertyBlock::GetMatrix(int id) const {
   if (it == m_Matrices.end()) return std::nullopt;
   return it->second;
 }
+std::optional<int> ShaderPropertyBlock::GetInt(int id) const {
+  auto it = m_Ints.find(id);
+  if (it == m_Ints.end()) return std::nullopt;
+  return it->second;
+}
 Texture* ShaderPropertyBlock::GetTexture(int id) const {
   auto it = m_Textures.find(id);
   return it == m_Textures.end() ? nullptr : it->second.Get();
@@ -67,6 +72,7 @@ void ShaderPropertyBlock::Clear() {
   m_Floats.clear();
   m_Vectors.clear();
   m_Matrices.clear();
+  m_Ints.clear();
   m_Textures.clear();
 }
 

@@ -31,6 +31,7 @@ class ShaderPropertyBlock {
   void SetVector(int id, const glm::vec4& v) { m_Vectors[id] = v; }
   void SetMatrix(int id, const glm::mat4& m) { m_Matrices[id] = m; }
   void SetTexture(int id, Texture* t);
+  void SetInt(int id, int v) { m_Ints[id] = v; }
   void SetFloat(std::string_view name, float v) { SetFloat(ShaderProperty::ToID(name), v); }
   void SetVector(std::string_view name, const glm::vec4& v) {
     SetVector(ShaderProperty::ToID(name), v);
@@ -43,6 +44,7 @@ class ShaderPropertyBlock {
   std::optional<float> GetFloat(int id) const;
   std::optional<glm::vec4> GetVector(int id) const;
   std::optional<glm::mat4> GetMatrix(int id) const;
+  std::optional<int> GetInt(int id) const;
   // Null when unset or destroyed.
   Texture* GetTexture(int id) const;
   bool HasTexture(int id) const { return m_Textures.count(id) != 0; }
@@ -52,6 +54,7 @@ class ShaderPropertyBlock {
   std::unordered_map<int, float> m_Floats;
   std::unordered_map<int, glm::vec4> m_Vectors;
   std::unordered_map<int, glm::mat4> m_Matrices;
+  std::unordered_map<int, int> m_Ints;
   std::unordered_map<int, Ref<Texture>> m_Textures;
 };
 

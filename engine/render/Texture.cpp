@@ -60,6 +60,8 @@ glm::vec4 Texture::Sample(glm::vec2 uv) const {
   return glm::mix(a, b, ty);
 }
 
+glm::vec4 Texture::SampleLevel(glm::vec2 uv, float) const { return Sample(uv); }
+
 Texture2D::Texture2D(std::string name, int width, int height, bool floatPixels)
     : Texture(std::move(name), width, height), m_Float(floatPixels) {
   if (width <= 0 || height <= 0)
@@ -192,6 +194,66 @@ void RenderTexture::FillColor(const glm::vec4& c) { ParallelFill(m_Color, Quanti
 void RenderTexture::FillDepth(float d) { ParallelFill(m_Depth, d); }
 void RenderTexture::FillStencil(std::uint8_t s) {
   std::fill(m_Stencil.begin(), m_Stencil.end(), s);
+}
+
+void RenderTexture::GenerateMips() {
+  if (!m_Desc.useMipMap || m_Color.empty()) return;
+  if (m_Mips.empty()) {
+    // Made once; a level reads the one above it.
+    for (int w = m_Width, h = m_Height; w > 1 || h > 1;) {
+      w = std::max(1, w / 2);
+      h = std::max(1, h / 2);
+      m_Mips.push_back({w, h, std::vector<glm::vec4>(static_cast<size_t>(w) * h)});
+    }
+  }
+  int w = m_Width, h = m_Height;
+  const std::vector<glm::vec4>* src = &m_Color;
+  for (MipLevel& dst : m_Mips) {
+    const int nw = dst.width, nh = dst.height;
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        auto at = [&](int px, int py) { return (*src)[static_cast<size_t>(py) * w + px]; };
+        dst.texels[static_cast<size_t>(y) * nw + x] =
+            Quantize((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1)) * 0.25f);
+      }
+    src = &dst.texels;
+    w = nw;
+    h = nh;
+  }
+}
+
+glm::vec4 RenderTexture::GetMipColor(int level, int x, int y) const {
+  if (level <= 0) return Load(x, y);
+  const MipLevel& m = m_Mips.at(static_cast<size_t>(level) - 1);
+  x = std::clamp(x, 0, m.width - 1);
+  y = std::clamp(y, 0, m.height - 1);
+  return m.texels[static_cast<size_t>(y) * m.width + x];
+}
+
+glm::vec4 RenderTexture::SampleMip(const MipLevel& level, glm::vec2 uv) const {
+  float fx = std::clamp(uv.x, 0.0f, 1.0f) * level.width - 0.5f;
+  float fy = std::clamp(uv.y, 0.0f, 1.0f) * level.height - 0.5f;
+  int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  float tx = fx - x0, ty = fy - y0;
+  auto at = [&](int x, int y) {
+    x = std::clamp(x, 0, level.width - 1);
+    y = std::clamp(y, 0, level.height - 1);
+    return level.texels[static_cast<size_t>(y) * level.width + x];
+  };
+  return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), tx),
+                  glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx), ty);
+}
+
+glm::vec4 RenderTexture::SampleLevel(glm::vec2 uv, float lod) const {
+  if (m_Mips.empty() || !(lod > 0.0f)) return Sample(uv);
+  lod = std::min(lod, static_cast<float>(m_Mips.size()));
+  const int lo = static_cast<int>(std::floor(lod));
+  const float t = lod - static_cast<float>(lo);
+  glm::vec4 a = lo == 0 ? Sample(uv) : SampleMip(m_Mips[static_cast<size_t>(lo) - 1], uv);
+  if (t <= 0.0f || lo >= static_cast<int>(m_Mips.size())) return a;
+  return glm::mix(a, SampleMip(m_Mips[static_cast<size_t>(lo)], uv), t);
 }
 
 }  // namespace engine

@@ -77,6 +77,10 @@ class Texture : public Object {
   virtual glm::vec4 Load(int x, int y) const = 0;
   // uv in [0, 1] from the bottom-left corner, with the texture's filter and wrap modes.
   glm::vec4 Sample(glm::vec2 uv) const;
+  // Mip levels (1 without mips) and a sample at a level of detail (0 is the full image; between
+  // levels the two nearest are blended). Without mips it is Sample.
+  virtual int MipCount() const { return 1; }
+  virtual glm::vec4 SampleLevel(glm::vec2 uv, float lod) const;
 
  protected:
   Texture(std::string name, int width, int height)
@@ -135,6 +139,14 @@ class RenderTexture final : public Texture {
   void FillDepth(float d);
   void FillStencil(std::uint8_t s);
 
+  // With useMipMap: the levels below the full image, down to 1x1, made from the colour plane
+  // (2x2 box filter). The device makes them when a texture with autoGenerateMips stops being
+  // a target; nothing else changes them.
+  void GenerateMips();
+  int MipCount() const override { return 1 + static_cast<int>(m_Mips.size()); }
+  glm::vec4 SampleLevel(glm::vec2 uv, float lod) const override;
+  glm::vec4 GetMipColor(int level, int x, int y) const;
+
   glm::vec4 Quantize(const glm::vec4& c) const {
     if (m_Desc.colorFormat == RenderTextureFormat::ARGB32 && !m_Desc.sRGB)
       return {Quantize8(c.r), Quantize8(c.g), Quantize8(c.b), Quantize8(c.a)};
@@ -155,7 +167,15 @@ class RenderTexture final : public Texture {
  private:
   glm::vec4 QuantizeOther(const glm::vec4& c) const;
 
+  struct MipLevel {
+    int width;
+    int height;
+    std::vector<glm::vec4> texels;
+  };
+  glm::vec4 SampleMip(const MipLevel& level, glm::vec2 uv) const;
+
   RenderTextureDescriptor m_Desc;
+  std::vector<MipLevel> m_Mips;
   std::vector<glm::vec4> m_Color;
   std::vector<float> m_Depth;
   std::vector<std::uint8_t> m_Stencil;

@@ -164,6 +164,15 @@ Json SampleSceneDocument() {
   return Json{{"objects", std::move(objects)}};
 }
 
+Json SceneObject(const std::string& name, int layer, glm::vec3 position, glm::vec3 rotation,
+                 glm::vec3 scale, Json components) {
+  return Object(name, layer, position, rotation, scale, std::move(components));
+}
+
+Json MeshRendererEntry(const char* mesh, const char* material, int sortingOrder) {
+  return MeshRendererComponent(mesh, material, sortingOrder);
+}
+
 void LoadSampleScene() {
   engine::Engine::Current().Scenes().LoadScene(SampleSceneDocument(), "render_sample",
                                                engine::LoadSceneMode::Single);

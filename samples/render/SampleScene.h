@@ -5,6 +5,10 @@
 // blur and the UI capture.
 #pragma once
 
+#include <glm/vec3.hpp>
+
+#include <string>
+
 #include "engine/core/Json.h"
 
 namespace samples {
@@ -23,5 +27,11 @@ engine::Json SamplePipelineAsset();
 engine::Json SampleSceneDocument();
 // Loads the scene (single mode) into the running engine.
 void LoadSampleScene();
+
+// Scene-document pieces: an object with its transform (Euler degrees) and components, and a mesh
+// renderer component naming its mesh and material assets.
+engine::Json SceneObject(const std::string& name, int layer, glm::vec3 position, glm::vec3 rotation,
+                         glm::vec3 scale, engine::Json components);
+engine::Json MeshRendererEntry(const char* mesh, const char* material, int sortingOrder = 0);
 
 }  // namespace samples

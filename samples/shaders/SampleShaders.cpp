@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "samples/shaders/BlurShaders.h"
 #include "samples/shaders/EffectShaders.h"
+#include "samples/shaders/FeatureShaders.h"
 
 namespace samples {
 
@@ -246,6 +247,7 @@ void RegisterSampleShaders() {
   lib.Register(Skybox());
   RegisterBlurShaders();
   RegisterEffectShaders();
+  RegisterFeatureShaders();
 }
 
 }  // namespace samples

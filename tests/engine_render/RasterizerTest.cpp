@@ -174,5 +174,43 @@ TEST_F(RasterizerTest, DontCareLoadOrStoreLeavesTheMarker) {
   EXPECT_FALSE(std::isnan(m_Target->GetDepth(8, 8)));
 }
 
+TEST_F(RasterizerTest, TrianglesSharingAnEdgeCoverEveryPixelOnItExactlyOnce) {
+  // An additive quad: a pixel covered by neither triangle stays 0, by both 0.5.
+  auto shader = std::make_shared<Shader>("Test/Additive");
+  ShaderPass pass = FlatShader()->Pass(0);
+  pass.blend =
+      BlendState{true, BlendFactor::One, BlendFactor::One, BlendFactor::One, BlendFactor::One};
+  pass.cull = CullMode::Off;
+  pass.depth = {false, CompareFunction::Always};
+  shader->AddPass(pass);
+  Material quarter(shader, "Quarter");
+  quarter.SetColor("_Color", {0.25f, 0.25f, 0.25f, 0.25f});
+  struct Row {
+    const char* name;
+    int width, height;
+    glm::mat4 matrix;
+  } rows[] = {
+      {"the diagonal through pixel centres", 32, 32, glm::mat4(1.0f)},
+      {"a quad a little wider than the target", 64, 36,
+       glm::scale(glm::mat4(1.0f), glm::vec3(1.0125f, 1.0f, 1.0f))},
+      {"a turned quad, edges anywhere", 37, 23,
+       glm::rotate(glm::mat4(1.0f), 0.3f, glm::vec3(0, 0, 1)) *
+           glm::scale(glm::mat4(1.0f), glm::vec3(3.0f))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RenderTexture target(RenderTextureDescriptor(row.width, row.height), "Target");
+    CommandBuffer cmd;
+    cmd.SetRenderTarget(RenderTargetIdentifier(&target));
+    cmd.ClearRenderTarget(false, true, {0, 0, 0, 0});
+    cmd.SetViewProjectionMatrices(glm::mat4(1.0f), glm::mat4(1.0f));
+    cmd.DrawMesh(*m_Quad, row.matrix, quarter, 0, 0);
+    Device().Execute(cmd);
+    for (int y = 0; y < row.height; ++y)
+      for (int x = 0; x < row.width; ++x)
+        ASSERT_NEAR(target.GetColor(x, y).r, 0.25f, 0.01f) << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace render_test

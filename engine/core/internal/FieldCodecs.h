@@ -286,6 +286,26 @@ struct FieldCodec<glm::vec4> {
   }
   static Json Write(const glm::vec4& v) { return VectorCodec<4, glm::vec4>::Write(v); }
 };
+// Integer pairs (sizes): [x, y] or {"x": .., "y": ..}, integers only.
+template <>
+struct FieldCodec<glm::ivec2> {
+  static void Read(const Json& j, glm::ivec2& out, ReadContext* ctx, const std::string& path) {
+    static constexpr const char* kNames[] = {"x", "y"};
+    glm::ivec2 v = out;
+    if (j.is_array() && j.size() == 2) {
+      for (int i = 0; i < 2; ++i)
+        FieldCodec<int>::Read(j[i], v[i], ctx, path + "[" + std::to_string(i) + "]");
+    } else if (j.is_object()) {
+      for (int i = 0; i < 2; ++i)
+        if (auto it = j.find(kNames[i]); it != j.end())
+          FieldCodec<int>::Read(*it, v[i], ctx, path + "." + kNames[i]);
+    } else {
+      ThrowFieldType(path, "two integers", j);
+    }
+    out = v;
+  }
+  static Json Write(const glm::ivec2& v) { return Json::array({v.x, v.y}); }
+};
 // Quaternions as (x, y, z, w).
 template <>
 struct FieldCodec<glm::quat> {

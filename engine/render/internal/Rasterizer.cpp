@@ -11,6 +11,8 @@ namespace engine::internal {
 
 namespace {
 
+constexpr float kSubpixels = 256.0f;
+
 bool Compare(CompareFunction f, float value, float stored) {
   switch (f) {
     case CompareFunction::Disabled:
@@ -189,8 +191,10 @@ void Rasterizer::Assemble(const RasterTarget& target, const DrawCall& draw, int 
       float ny = c.y * invW;
       float nz = c.z * invW;
       ScreenVertex& s = sv[k];
-      s.x = vp.x + (nx * 0.5f + 0.5f) * vp.width;
-      s.y = vp.y + (ny * 0.5f + 0.5f) * vp.height;
+      // Snapped to 1/256 pixel, so the edge tests below are exact and two triangles sharing an
+      // edge cover every pixel along it exactly once.
+      s.x = std::round((vp.x + (nx * 0.5f + 0.5f) * vp.width) * kSubpixels) / kSubpixels;
+      s.y = std::round((vp.y + (ny * 0.5f + 0.5f) * vp.height) * kSubpixels) / kSubpixels;
       s.z = zeroToOne ? nz : nz * 0.5f + 0.5f;
       s.invW = invW;
       for (int j = 0; j < kMaxVaryings; ++j) s.v[j] = poly[k].v[j] * invW;
@@ -247,6 +251,10 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
       return dy < 0.0f || (dy == 0.0f && dx > 0.0f);
     };
     const bool tl0 = topLeft(b, c), tl1 = topLeft(c, a), tl2 = topLeft(a, b);
+    auto Edge = [](const ScreenVertex& p, const ScreenVertex& q, float px, float py) {
+      return static_cast<double>(q.x - p.x) * static_cast<double>(py - p.y) -
+             static_cast<double>(q.y - p.y) * static_cast<double>(px - p.x);
+    };
     CompareFunction depthCmp =
         m_Caps.reversedZ ? Reverse(st.depth.compareFunction) : st.depth.compareFunction;
     const bool depthTest =
@@ -280,14 +288,13 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
       const int x1 = std::min(tx1, static_cast<int>(std::ceil(hi)) + 1);
       for (int x = x0; x < x1; ++x) {
         float px = x + 0.5f;
-        float w0 = (c.x - b.x) * (py - b.y) - (c.y - b.y) * (px - b.x);
-        float w1 = (a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x);
-        float w2 = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
-        w0 *= invArea;
-        w1 *= invArea;
-        w2 *= invArea;
+        // In double: products of snapped coordinates are exact there.
+        const double e0 = Edge(b, c, px, py), e1 = Edge(c, a, px, py), e2 = Edge(a, b, px, py);
+        if (e0 < 0 || e1 < 0 || e2 < 0) continue;
+        if ((e0 == 0 && !tl0) || (e1 == 0 && !tl1) || (e2 == 0 && !tl2)) continue;
+        const float w0 = static_cast<float>(e0) * invArea;
+        const float w1 = static_cast<float>(e1) * invArea;
+        const float w2 = static_cast<float>(e2) * invArea;
         float z = w0 * a.z + w1 * b.z + w2 * c.z;
         size_t idx = static_cast<size_t>(y) * width + x;
         auto interpolate = [&] {
