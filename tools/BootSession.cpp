@@ -1,6 +1,8 @@
 #include "tools/BootSession.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "boot/AOT.h"
 #include "content/AAMgr.h"
@@ -8,6 +10,7 @@
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/WebContentDownloader.h"
+#include "engine/async/WorkerPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
@@ -15,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/device/AnalyticsClient.h"
+#include "engine/net/HttpClient.h"
 #include "engine/ui/Button.h"
 #include "sorting/SortingComponents.h"
 #include "startup_ui/AAFlashCg.h"
@@ -152,7 +156,14 @@ BootResult BootSession::Run(const BootOptions& options) {
           "the time limit passed before \"" + std::string(kGameSceneName) + "\" loaded";
       break;
     }
-    if (options.manualClock) clock.Advance(1.0 / 60.0);
+    if (options.manualClock && WorkerPool::Current().Busy() == 0) {
+      // Game time stands still while background work (checks, moves, the sync) runs, and goes at
+      // most about 30 times as fast as real time while requests are in flight, so an answer
+      // from a loaded loopback server is not taken for a time-out.
+      HttpClient* http = engine.FindService<HttpClient>();
+      if (http && http->InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      clock.Advance(1.0 / 60.0);
+    }
     engine.RunFrame();
     ++result.frames;
     if (options.afterFrame) options.afterFrame();

@@ -1,11 +1,18 @@
 #include "tools/LoadingView.h"
 
+#include <fmt/format.h>
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+
+#include "engine/media/VideoPlayer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "startup_ui/AAFlashCg.h"
+#include "startup_ui/AAFlashImg.h"
 #include "startup_ui/AALoading.h"
 
 using namespace engine;
@@ -35,6 +42,32 @@ GameObject* ShownDialog(AALoading& screen) {
   return dialog && dialog->ActiveInHierarchy() ? dialog : nullptr;
 }
 
+std::string FrontScreen() {
+  GameObject* ui = GameObject::Find("UI");
+  if (!ui) return "";
+  if (AAFlashImg* splash = ui->GetComponentInChildren<AAFlashImg>()) {
+    // The slot most visible now.
+    std::string shown;
+    float best = 0.0f;
+    for (int n = 1; n <= 5; ++n) {
+      Image* img = At<Image>(splash->GetTransform(), "img_" + std::to_string(n));
+      if (img && img->GetGameObject().ActiveInHierarchy() && img->Alpha() > best &&
+          img->GetSprite()) {
+        best = img->Alpha();
+        shown = img->GetSprite()->Name();
+      }
+    }
+    return shown.empty() ? "splash" : "splash: " + shown;
+  }
+  if (AAFlashCg* intro = ui->GetComponentInChildren<AAFlashCg>()) {
+    VideoPlayer* player = intro->GetGameObject().GetComponent<VideoPlayer>();
+    if (!player) return "intro video";
+    if (!player->IsPlaying()) return "intro video (preparing)";
+    return fmt::format("intro video {:.1f} s / {:.1f} s", player->Time(), player->Length());
+  }
+  return "";
+}
+
 }  // namespace
 
 std::optional<DialogAnswer> ParseDialogAnswer(const std::string& text) {
@@ -58,6 +91,7 @@ const char* DialogAnswerName(DialogAnswer answer) {
 
 LoadingView LoadingView::Read() {
   LoadingView view;
+  view.front = FrontScreen();
   AALoading* screen = FindScreen();
   if (!screen) return view;
   view.present = true;

@@ -25,6 +25,9 @@ struct DialogView {
 };
 
 struct LoadingView {
+  // The start-up screen in front: "splash: <sprite>" while a splash image shows, "splash" between
+  // images, "intro video 1.5 s / 4 s" while the intro plays, "" otherwise.
+  std::string front;
   bool present = false;  // the loading screen exists
   bool visible = false;  // not hidden behind the intro video
   std::string status;

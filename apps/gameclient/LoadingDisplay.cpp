@@ -143,7 +143,9 @@ void LoadingDisplay::Draw(const tools::LoadingView& view) {
     out += text + "\n";
     ++lines;
   };
-  line("\x1b[1m Loading\x1b[0m" + std::string(view.visible ? "" : "  (behind the intro video)"));
+  if (!view.front.empty()) line("\x1b[1m " + view.front + "\x1b[0m");
+  if (view.present)
+    line("\x1b[1m Loading\x1b[0m" + std::string(view.visible ? "" : "  (behind the intro video)"));
   line(" " + view.status);
   if (view.barShown)
     line(fmt::format(" {} {:3.0f}  {}", Bar(view.bar, 40), view.bar, view.label));
@@ -168,6 +170,12 @@ void LoadingDisplay::Draw(const tools::LoadingView& view) {
 
 void LoadingDisplay::PrintLines(const tools::LoadingView& view) {
   auto now = std::chrono::steady_clock::now();
+  // The front screen by kind (a playing video's clock is not a change).
+  std::string front = view.front;
+  if (front.rfind("intro video ", 0) == 0 && front.find("preparing") == std::string::npos)
+    front = "intro video";
+  if (!front.empty() && front != m_LastFront) std::printf("[screen] %s\n", view.front.c_str());
+  m_LastFront = front;
   if (!view.status.empty() && view.status != m_Last.status) {
     std::string kind = StatusKind(view.status);
     m_Pending = true;

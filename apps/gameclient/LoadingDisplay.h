@@ -52,6 +52,7 @@ class LoadingDisplay {
   bool m_Pending = false;
   std::chrono::steady_clock::time_point m_LastDraw{};
   std::string m_LastStatusKind;
+  std::string m_LastFront;
   std::chrono::steady_clock::time_point m_LastLine{};
   bool m_DialogPrinted = false;
   std::shared_ptr<Errors> m_Errors;

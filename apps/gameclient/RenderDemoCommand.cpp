@@ -1,5 +1,5 @@
 // render-demo: renders the render sample scene with the CPU device and writes the display's image
-// as "frame.png" in the output folder.
+// as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h).
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderPipeline.h"
 #include "render_features/RenderFeatures.h"
+#include "samples/render/EffectShots.h"
 #include "samples/render/SampleScene.h"
 #include "samples/shaders/SampleShaders.h"
 
@@ -65,6 +66,20 @@ void Run(const RenderDemoOptions& options) {
     std::string path = engine::Path::Combine(options.out, "frame.png");
     engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
     std::printf("wrote %s (%dx%d, %d frames)\n", path.c_str(), width, height, options.frames);
+  }
+  for (const samples::EffectShot& shot : samples::EffectShots()) {
+    engine::RenderPipeline pipeline(shot.pipelineAsset);
+    pipeline.Attach(eng);
+    samples::LoadSampleScene();
+    if (shot.afterLoad) shot.afterLoad();
+    for (int i = 0; i < options.frames; ++i) {
+      if (shot.beforeFrame) shot.beforeFrame();
+      eng.GetClock().Advance(1.0 / 30.0);
+      eng.RunFrame();
+    }
+    std::string path = engine::Path::Combine(options.out, shot.fileName);
+    engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
+    std::printf("wrote %s\n", path.c_str());
   }
   engine::Log::RemoveSink(console);
 }

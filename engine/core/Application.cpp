@@ -15,7 +15,7 @@ const std::string& Application::Platform() { return App().platform; }
 const std::string& Application::ProductName() { return App().productName; }
 bool Application::IsEditor() { return App().isEditor; }
 bool Application::IsDebugBuild() { return App().isDebugBuild; }
-bool Application::IsPlaying() { return Engine::HasCurrent(); }
+bool Application::IsPlaying() { return Engine::HasCurrent() && App().isPlaying; }
 const std::string& Application::SystemLanguage() { return App().systemLanguage; }
 const std::string& Application::PersistentDataPath() { return App().persistentDataPath; }
 const std::string& Application::DataPath() { return App().dataPath; }

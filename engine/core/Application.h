@@ -31,6 +31,8 @@ struct ApplicationInfo {
   std::string dataPath;             // on Android the application package file
   std::string streamingAssetsPath;  // packaged streaming assets (a URL inside the package)
   int targetFrameRate = 30;         // -1: as fast as possible
+  // Play mode: false stands for an editor session outside play mode (objects destroyed at once).
+  bool isPlaying = true;
   NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
@@ -55,6 +57,7 @@ class Application {
   static const std::string& ProductName();
   static bool IsEditor();
   static bool IsDebugBuild();
+  // True while an engine runs in play mode (ApplicationInfo::isPlaying).
   static bool IsPlaying();
   static const std::string& SystemLanguage();
   static const std::string& PersistentDataPath();

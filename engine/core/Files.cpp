@@ -109,6 +109,15 @@ void WriteWhole(const std::string& path, const void* data, size_t size, bool syn
   if (::close(fd.Release()) != 0) ThrowForErrno(errno, path, "Writing");
 }
 
+// A folder's entries (a rename into it) reach the disk.
+void SyncFolder(const std::string& path) {
+  std::string dir = Path::GetDirectoryName(path);
+  if (dir.empty()) dir = ".";
+  Fd fd(::open(Sys(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Get() < 0) ThrowForErrno(errno, dir, "Syncing");
+  if (::fsync(fd.Get()) != 0) ThrowForErrno(errno, dir, "Syncing");
+}
+
 }  // namespace
 
 bool File::Exists(const std::string& path) {
@@ -145,12 +154,14 @@ void File::WriteAllTextAtomic(const std::string& path, std::string_view text) {
   std::string temp = path + ".tmp";
   WriteWhole(temp, text.data(), text.size(), true);
   Replace(temp, path);
+  SyncFolder(path);
 }
 
 void File::WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::string temp = path + ".tmp";
   WriteWhole(temp, bytes.data(), bytes.size(), true);
   Replace(temp, path);
+  SyncFolder(path);
 }
 
 void File::Delete(const std::string& path) {
@@ -260,6 +271,12 @@ std::vector<std::string> Directory::GetFiles(const std::string& path) {
 
 std::vector<std::string> Directory::GetDirectories(const std::string& path) {
   return ListEntries(path, true);
+}
+
+void Directory::SyncFileSystem(const std::string& path) {
+  Fd fd(::open(Sys(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) ThrowForErrno(errno, path, "Syncing");
+  if (::syncfs(fd.Get()) != 0) ThrowForErrno(errno, path, "Syncing");
 }
 
 std::string Path::Combine(std::string_view a, std::string_view b) {

@@ -31,8 +31,9 @@ class File {
   static void Replace(const std::string& from, const std::string& to);
   static void Copy(const std::string& from, const std::string& to, bool overwrite = false);
   static std::int64_t Length(const std::string& path);
-  // Writes through a temporary file beside `path` ("<path>.tmp") and a rename, so a crash leaves
-  // either the old or the new content, never a torn file.
+  // Writes through a temporary file beside `path` ("<path>.tmp"), synced, a rename and a sync of
+  // the folder, so a crash or a power cut leaves either the old or the new content, never a torn
+  // file, and the new content is on the disk when the call returns.
   static void WriteAllTextAtomic(const std::string& path, std::string_view text);
   static void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
   // The text handed to the file system: "." and ".." segments resolved in the text.
@@ -48,6 +49,9 @@ class Directory {
   // Files directly in the folder, as Path::Combine(path, name), sorted by name.
   static std::vector<std::string> GetFiles(const std::string& path);
   static std::vector<std::string> GetDirectories(const std::string& path);
+  // Writes every change of the file system that holds `path` to its storage (syncfs): the data of
+  // files written, and the folders' renames, creations and deletions.
+  static void SyncFileSystem(const std::string& path);
 };
 
 class Path {

@@ -306,6 +306,7 @@ void CpuDevice::Execute(const CommandBuffer& cmd) {
             if (rec) {
               auto r = record("Blit", c.source.DisplayName(), c.dest.DisplayName());
               r.material = c.material ? c.material->Name() : "";
+              r.value = static_cast<float>(c.pass);
               m_Recorder.Add(std::move(r));
             }
             Blit(Resolve(c.source), Resolve(c.dest), c.material, c.pass);

@@ -80,6 +80,8 @@ class CpuDevice {
   bool InvertCulling() const { return m_InvertCulling; }
   RenderTexture* ActiveColor() const { return m_Colors.empty() ? nullptr : m_Colors[0]; }
   RenderTexture* ActiveDepth() const { return m_Depth; }
+  RenderBufferStoreAction ActiveColorStore() const { return m_ColorStore; }
+  RenderBufferStoreAction ActiveDepthStore() const { return m_DepthStore; }
   // Ends the current binding with its store actions (the end of a camera).
   void Unbind();
 

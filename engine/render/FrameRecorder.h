@@ -26,7 +26,7 @@ struct RecordedCommand {
   std::string name;      // scope, property, colour target, renderer, blit source
   std::string detail;    // depth target, pass tag, blit destination, keyword
   std::string material;  // draws and blits
-  float value = 0.0f;
+  float value = 0.0f;    // floats; a blit's material pass
   glm::vec4 vector{0.0f};
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};

@@ -81,6 +81,10 @@ void Mesh::RecalculateBounds() {
   }
 }
 
+void Mesh::UploadMeshData(bool markNoLongerReadable) {
+  if (markNoLongerReadable) m_Readable = false;
+}
+
 namespace MeshPrimitives {
 
 std::shared_ptr<Mesh> FullscreenQuad() {

@@ -47,6 +47,12 @@ class Mesh final : public Object {
   const Bounds& GetBounds() const { return m_Bounds; }
   void RecalculateBounds();
 
+  // Sends the channels to the device; with markNoLongerReadable the CPU copy counts as given up
+  // (IsReadable() false). The CPU device draws from the channels themselves, so a channel set
+  // after the upload (allowed, as on the platform) reaches the next draw.
+  void UploadMeshData(bool markNoLongerReadable);
+  bool IsReadable() const { return m_Readable; }
+
  private:
   void CheckChannel(size_t size, const char* channel) const;
   std::vector<glm::vec3> m_Positions;
@@ -55,6 +61,7 @@ class Mesh final : public Object {
   std::vector<glm::vec4> m_Colors;
   std::vector<std::vector<int>> m_SubMeshes{std::vector<int>{}};
   Bounds m_Bounds;
+  bool m_Readable = true;
 };
 
 // Ready-made meshes for the pipeline, tests and samples.

@@ -1,7 +1,7 @@
 // Render assets by name: materials, meshes and textures that scene documents and renderer assets
-// refer to ("materials": ["Ground"]). The library is process-wide (main thread); the program and
-// tests fill it before reading documents, and a document naming an unknown asset is an error
-// naming the field.
+// refer to ("materials": ["Ground"]); shader fields name shaders of the shader library. The library
+// is process-wide (main thread); the program and tests fill it before reading documents, and a
+// document naming an unknown asset is an error naming the field.
 #pragma once
 
 #include <map>
@@ -63,6 +63,25 @@ requires(std::is_same_v<T, Material> || std::is_same_v<T, Mesh> ||
     if (!out) throw JsonException("field '" + path + "': no render asset named '" + name + "'");
   }
   static Json Write(const std::shared_ptr<T>& v) { return v ? Json(v->Name()) : Json(nullptr); }
+};
+
+// A shader field: the name of a shader in the shader library, or null for none.
+template <>
+struct FieldCodec<std::shared_ptr<Shader>> {
+  static void Read(const Json& j, std::shared_ptr<Shader>& out, ReadContext*,
+                   const std::string& path) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+      out.reset();
+      return;
+    }
+    if (!j.is_string()) ThrowFieldType(path, "a shader name", j);
+    out = Shader::Find(j.get<std::string>());
+    if (!out)
+      throw JsonException("field '" + path + "': no shader named '" + j.get<std::string>() + "'");
+  }
+  static Json Write(const std::shared_ptr<Shader>& v) {
+    return v ? Json(v->Name()) : Json(nullptr);
+  }
 };
 
 }  // namespace internal

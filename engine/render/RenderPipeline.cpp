@@ -11,6 +11,20 @@
 
 namespace engine {
 
+namespace {
+RenderPipelineExtension::Factory& ExtensionFactory() {
+  static RenderPipelineExtension::Factory s_Factory;
+  return s_Factory;
+}
+}  // namespace
+
+void RenderPipelineExtension::SetFactory(Factory factory) {
+  ExtensionFactory() = std::move(factory);
+}
+const RenderPipelineExtension::Factory& RenderPipelineExtension::GetFactory() {
+  return ExtensionFactory();
+}
+
 RendererTypes& RendererTypes::Global() {
   static RendererTypes s_Types;
   return s_Types;
@@ -53,6 +67,7 @@ RenderPipeline::RenderPipeline(const Json& asset, GpuCapabilities caps)
   m_Settings.supportsCameraDepthTexture = ReadOr(asset, "supportsCameraDepthTexture", false);
   m_Settings.renderScale = ReadOr(asset, "renderScale", 1.0f);
   m_Settings.defaultRenderer = ReadOr(asset, "defaultRenderer", 0);
+  if (const auto& factory = RenderPipelineExtension::GetFactory()) m_Extension = factory(asset);
   auto renderers = asset.find("renderers");
   if (renderers == asset.end() || !renderers->is_array() || renderers->empty())
     throw JsonException("render pipeline asset: \"renderers\" must be a non-empty array");
@@ -135,18 +150,35 @@ void RenderPipeline::RenderCameraStack(ScriptableRenderContext& context, Camera&
     if (stack[static_cast<size_t>(i)]->PixelWidth() > 0 &&
         stack[static_cast<size_t>(i)]->PixelHeight() > 0)
       last = i;
+  const float renderScale = last >= 0 ? StackRenderScale(baseCamera) : 1.0f;
   for (int i = 0; i <= last; ++i) {
     Camera& cam = *stack[static_cast<size_t>(i)];
     if (cam.PixelWidth() <= 0 || cam.PixelHeight() <= 0) continue;
-    RenderSingleCamera(context, cam, baseCamera, i == last);
+    RenderSingleCamera(context, cam, baseCamera, i == last, renderScale);
   }
   m_Device->Pool().EndStack();
+}
+
+float RenderPipeline::StackRenderScale(Camera& baseCamera) const {
+  if (!m_Extension) return m_Settings.renderScale;
+  CameraData cd;
+  cd.camera = &baseCamera;
+  cd.baseCamera = &baseCamera;
+  cd.cameraType = baseCamera.Type();
+  cd.isSceneViewCamera = cd.cameraType == CameraType::SceneView;
+  cd.isPreviewCamera = cd.cameraType == CameraType::Preview;
+  cd.pixelRect = baseCamera.PixelRect();
+  cd.pixelWidth = cd.pixelRect.width;
+  cd.pixelHeight = cd.pixelRect.height;
+  cd.renderScale = m_Settings.renderScale;
+  return m_Extension->StackRenderScale(baseCamera, cd, m_Settings);
 }
 
 RenderingData RenderPipeline::InitializeRenderingData(Camera& camera, Camera& baseCamera,
                                                       const CullingResults& cull,
                                                       bool resolveFinalTarget,
-                                                      ScriptableRenderer& renderer) {
+                                                      ScriptableRenderer& renderer,
+                                                      float renderScale) {
   RenderingData data;
   data.cullResults = cull;
   CameraData& cd = data.cameraData;
@@ -163,9 +195,12 @@ RenderingData RenderPipeline::InitializeRenderingData(Camera& camera, Camera& ba
   cd.pixelWidth = rect.width;
   cd.pixelHeight = rect.height;
   cd.aspectRatio = camera.Aspect();
-  cd.renderScale = m_Settings.renderScale;
-  cd.cameraTargetDescriptor =
-      RenderTextureDescriptor(rect.width, rect.height, RenderTextureFormat::ARGB32, 32);
+  cd.renderScale = renderScale;
+  // The stack renders at its scale; the final copy to the camera's target scales back.
+  const bool scaled = renderScale != 1.0f;
+  cd.cameraTargetDescriptor = RenderTextureDescriptor(
+      scaled ? ScaledSide(rect.width, renderScale) : rect.width,
+      scaled ? ScaledSide(rect.height, renderScale) : rect.height, RenderTextureFormat::ARGB32, 32);
   cd.requiresOpaqueTexture =
       baseCamera.RequiresOpaqueTexture() || m_Settings.supportsCameraOpaqueTexture;
   cd.requiresDepthTexture =
@@ -187,7 +222,8 @@ RenderingData RenderPipeline::InitializeRenderingData(Camera& camera, Camera& ba
 }
 
 void RenderPipeline::RenderSingleCamera(ScriptableRenderContext& context, Camera& camera,
-                                        Camera& baseCamera, bool resolveFinalTarget) {
+                                        Camera& baseCamera, bool resolveFinalTarget,
+                                        float renderScale) {
   int index = camera.RendererIndex() >= 0 ? camera.RendererIndex() : baseCamera.RendererIndex();
   ScriptableRenderer& renderer = GetRenderer(index);
   RenderTexture* target = baseCamera.TargetTexture();
@@ -202,7 +238,7 @@ void RenderPipeline::RenderSingleCamera(ScriptableRenderContext& context, Camera
   CullingResults cull = context.Cull(cullingParameters);
   Camera::SetCurrent(&camera);
   RenderingData data =
-      InitializeRenderingData(camera, baseCamera, cull, resolveFinalTarget, renderer);
+      InitializeRenderingData(camera, baseCamera, cull, resolveFinalTarget, renderer, renderScale);
   try {
     renderer.Clear(data.cameraData.renderType);
     renderer.AddRenderPasses(data);

@@ -9,7 +9,7 @@
 // Assets:
 //   pipeline: {"renderers": [<renderer asset>...], "defaultRenderer": 0,
 //              "supportsCameraOpaqueTexture": false, "supportsCameraDepthTexture": false,
-//              "renderScale": 1.0}
+//              "renderScale": 1.0, ...}   (further keys are the extension's)
 //   renderer: {"type": "ForwardRenderer", "fields": {...}, "features": [{"type": "...",
 //              "name": "...", "active": true, "fields": {...}}]}
 #pragma once
@@ -23,6 +23,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Json.h"
 #include "engine/render/CpuDevice.h"
+#include "engine/render/RenderPipelineExtension.h"
 #include "engine/render/ScriptableRenderContext.h"
 #include "engine/render/ScriptableRenderer.h"
 
@@ -64,6 +65,10 @@ class RenderPipeline {
 
   CpuDevice& Device() { return *m_Device; }
   const RenderPipelineSettings& Settings() const { return m_Settings; }
+  // The game's additions made from this pipeline's asset, or null.
+  RenderPipelineExtension* Extension() const { return m_Extension.get(); }
+  // The render scale of the stack a base camera starts: the extension's choice, else the asset's.
+  float StackRenderScale(Camera& baseCamera) const;
   int RendererCount() const { return static_cast<int>(m_Renderers.size()); }
   ScriptableRenderer& GetRenderer(int index);
 
@@ -79,15 +84,16 @@ class RenderPipeline {
  private:
   void RenderCameraStack(ScriptableRenderContext& context, Camera& baseCamera);
   void RenderSingleCamera(ScriptableRenderContext& context, Camera& camera, Camera& baseCamera,
-                          bool resolveFinalTarget);
+                          bool resolveFinalTarget, float renderScale);
   RenderingData InitializeRenderingData(Camera& camera, Camera& baseCamera,
                                         const CullingResults& cull, bool resolveFinalTarget,
-                                        ScriptableRenderer& renderer);
+                                        ScriptableRenderer& renderer, float renderScale);
 
   static inline RenderPipeline* s_Current = nullptr;
   std::unique_ptr<CpuDevice> m_Device;
   RenderPipelineSettings m_Settings;
   std::vector<std::unique_ptr<ScriptableRenderer>> m_Renderers;
+  std::unique_ptr<RenderPipelineExtension> m_Extension;
   Engine* m_Engine = nullptr;
   RenderPipeline* m_Previous = nullptr;
 };

@@ -128,6 +128,16 @@ void ScriptableRenderer::SetupCameraProperties(CommandBuffer& cmd,
   float w = static_cast<float>(cam.cameraTargetDescriptor.width);
   float h = static_cast<float>(cam.cameraTargetDescriptor.height);
   cmd.SetGlobalVector("_ScreenParams", {w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h});
+  if (cam.camera) {
+    // Clip planes and the depth-linearising terms, as shaders of the platform read them.
+    const float n = cam.camera->NearClipPlane();
+    const float f = cam.camera->FarClipPlane();
+    cmd.SetGlobalVector("_ProjectionParams",
+                        {cam.IsCameraProjectionMatrixFlipped() ? -1.0f : 1.0f, n, f, 1.0f / f});
+    const float x = cam.caps.reversedZ ? -1.0f + f / n : 1.0f - f / n;
+    const float y = cam.caps.reversedZ ? 1.0f : f / n;
+    cmd.SetGlobalVector("_ZBufferParams", {x, y, x / f, y / f});
+  }
   const LightData& lights = renderingData.lightData;
   if (lights.mainLightIndex >= 0) {
     const VisibleLight& l = lights.visibleLights[static_cast<size_t>(lights.mainLightIndex)];
@@ -221,15 +231,15 @@ void ScriptableRenderer::SetRenderPassAttachments(ScriptableRenderContext& conte
                                            ? pass.depthStoreAction()
                                            : RenderBufferStoreAction::Store;
   // Binding what is already bound would end the render pass for nothing: the attachments stay,
-  // unless a clear or different store actions ask for a new binding.
+  // unless a clear or store actions other than the bound ones ask for a new binding.
   context.ExecuteCommandBuffer(cmd);
   cmd.Clear();
   CpuDevice& device = context.Device();
   const bool sameTarget = device.ActiveColor() == device.Resolve(color) &&
                           device.ActiveDepth() == device.Resolve(depth) &&
                           device.ActiveColor() != nullptr;
-  if (sameTarget && clear == ClearFlag::None && colorStore == RenderBufferStoreAction::Store &&
-      depthStore == RenderBufferStoreAction::Store)
+  if (sameTarget && clear == ClearFlag::None && colorStore == device.ActiveColorStore() &&
+      depthStore == device.ActiveDepthStore())
     return;
   SetRenderTarget(cmd, color, depth, clear, clearColor, pass.colorLoadActions()[0],
                   pass.depthLoadAction(), colorStore, depthStore);

@@ -106,4 +106,9 @@ std::shared_ptr<Shader> ShaderLibrary::Find(std::string_view name) const {
   return it == m_Shaders.end() ? nullptr : it->second;
 }
 
+void ShaderLibrary::Remove(std::string_view name) {
+  auto it = m_Shaders.find(name);
+  if (it != m_Shaders.end()) m_Shaders.erase(it);
+}
+
 }  // namespace engine

@@ -77,6 +77,8 @@ class ShaderContext {
 using VertexProgram = std::function<void(const ShaderContext&, const VertexInput&, Varyings&)>;
 // Returns false to discard the fragment.
 using FragmentProgram = std::function<bool(const ShaderContext&, const Varyings&, glm::vec4&)>;
+// A fragment's own depth in the target's [0, 1] form, for passes that write depth (a depth copy).
+using FragmentDepthProgram = std::function<float(const ShaderContext&, const Varyings&)>;
 
 struct BlendState {
   bool enabled = false;
@@ -122,6 +124,9 @@ struct ShaderPass {
   std::function<void(const ShaderContext&, ShaderUniforms&)> prepare;
   VertexProgram vertex;
   FragmentProgram fragment;
+  // Optional: the depth the fragment writes, used for the depth test and write in place of the
+  // interpolated depth. Its varyings are interpolated before the depth test.
+  FragmentDepthProgram fragmentDepth;
 };
 
 class Shader final : public Object {
@@ -164,6 +169,8 @@ class ShaderLibrary {
   // Replaces a shader of the same name.
   void Register(std::shared_ptr<Shader> shader);
   std::shared_ptr<Shader> Find(std::string_view name) const;
+  // Forgets a shader (content that is missing); materials made from it keep it.
+  void Remove(std::string_view name);
 
  private:
   std::map<std::string, std::shared_ptr<Shader>, std::less<>> m_Shaders;

@@ -49,12 +49,18 @@ struct RenderTextureDescriptor {
   bool HasDepth() const { return colorFormat == RenderTextureFormat::Depth || depthBufferBits > 0; }
 };
 
+// The largest texture side the device makes (as GPUs have a limit).
+inline constexpr int kMaxTextureSide = 16384;
+
 // Sides of scaled targets (half size, a render scale): never 0, so a 1-pixel target halved is
-// still 1 pixel and the pool is never asked for a zero side.
+// still 1 pixel and the pool is never asked for a zero side. A scaled side is cut toward zero and
+// kept within 1..kMaxTextureSide (a NaN or negative scale gives 1).
 inline int HalfSide(int side) { return side / 2 > 0 ? side / 2 : 1; }
 inline int ScaledSide(int side, float scale) {
-  int s = static_cast<int>(static_cast<float>(side) * scale);
-  return s > 0 ? s : 1;
+  float s = static_cast<float>(side) * scale;
+  if (!(s >= 1.0f)) return 1;
+  if (s >= static_cast<float>(kMaxTextureSide)) return kMaxTextureSide;
+  return static_cast<int>(s);
 }
 
 class Texture : public Object {

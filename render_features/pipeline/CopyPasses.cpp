@@ -92,17 +92,30 @@ FinalBlitPass::FinalBlitPass() {
     m_ResolveMaterial = std::make_shared<Material>(shader, "PostProcessResolve");
 }
 
-void FinalBlitPass::Setup(const RenderTargetIdentifier& source, bool postProcess) {
+void FinalBlitPass::Setup(const RenderTargetIdentifier& source, bool postProcess,
+                          const RenderTargetIdentifier& destination) {
   m_Source = source;
+  m_Destination = destination;
   m_PostProcess = postProcess && m_ResolveMaterial;
   SetProfilingName(m_PostProcess ? "PostProcessPass" : "FinalBlit");
 }
 
-void FinalBlitPass::Execute(ScriptableRenderContext& context, RenderingData&) {
+void FinalBlitPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   const char* name = m_PostProcess ? "PostProcessPass" : "FinalBlit";
   RunInScope(context, name, [&](CommandBuffer& cmd) {
-    cmd.Blit(m_Source, RenderTargetIdentifier::CameraTarget(),
-             m_PostProcess ? m_ResolveMaterial.get() : nullptr, 0);
+    if (m_Destination == m_Source) {
+      if (!m_PostProcess) return;
+      static const int tempId = Shader::PropertyToID("_AfterPostProcessTexture");
+      RenderTextureDescriptor desc = renderingData.cameraData.cameraTargetDescriptor;
+      desc.depthBufferBits = 0;
+      desc.msaaSamples = 1;
+      cmd.GetTemporaryRT(tempId, desc, FilterMode::Bilinear);
+      cmd.Blit(m_Source, RenderTargetIdentifier(tempId), m_ResolveMaterial.get(), 0);
+      cmd.Blit(RenderTargetIdentifier(tempId), m_Destination);
+      cmd.ReleaseTemporaryRT(tempId);
+      return;
+    }
+    cmd.Blit(m_Source, m_Destination, m_PostProcess ? m_ResolveMaterial.get() : nullptr, 0);
   });
 }
 

@@ -39,18 +39,22 @@ class CopyDepthPass final : public engine::ScriptableRenderPass {
   engine::RenderTargetIdentifier m_Source;
 };
 
-// The last pass of a stack: copies the stack's colour to the camera's target. With
-// post-processing on it draws through the resolve material ("PostProcessPass"), else it is a
-// plain copy ("FinalBlit").
+// The last pass of a camera's frame that reaches the screen: copies the stack's colour to the
+// camera's target. With post-processing on it draws through the resolve material
+// ("PostProcessPass"), else it is a plain copy ("FinalBlit"). Post-processing whose destination is
+// its source (the result stays in the intermediate buffer) goes through "_AfterPostProcessTexture".
 class FinalBlitPass final : public engine::ScriptableRenderPass {
  public:
   FinalBlitPass();
-  void Setup(const engine::RenderTargetIdentifier& source, bool postProcess);
+  void Setup(const engine::RenderTargetIdentifier& source, bool postProcess,
+             const engine::RenderTargetIdentifier& destination =
+                 engine::RenderTargetIdentifier::CameraTarget());
   void Execute(engine::ScriptableRenderContext& context,
                engine::RenderingData& renderingData) override;
 
  private:
   engine::RenderTargetIdentifier m_Source;
+  engine::RenderTargetIdentifier m_Destination;
   bool m_PostProcess = false;
   std::shared_ptr<engine::Material> m_ResolveMaterial;
 };

@@ -10,6 +10,8 @@
 #include "engine/render/RenderMath.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "samples/shaders/BlurShaders.h"
+#include "samples/shaders/EffectShaders.h"
 
 namespace samples {
 
@@ -242,6 +244,8 @@ void RegisterSampleShaders() {
   lib.Register(Copy("Hidden/Universal Render Pipeline/Blit"));
   lib.Register(Copy("Hidden/PostProcess/Resolve"));
   lib.Register(Skybox());
+  RegisterBlurShaders();
+  RegisterEffectShaders();
 }
 
 }  // namespace samples

@@ -9,6 +9,8 @@
 //   "Hidden/Universal Render Pipeline/Blit"  copies _MainTex
 //   "Hidden/PostProcess/Resolve"       copies _MainTex (the plain post-processing resolve)
 //   "Skybox/Gradient"                  a vertical gradient at the far plane (_SkyTop, _SkyHorizon)
+//   the UI blur's shaders: samples/shaders/BlurShaders.h
+//   the depth, outline, blur and fog stand-ins: samples/shaders/EffectShaders.h
 #pragma once
 
 namespace samples {

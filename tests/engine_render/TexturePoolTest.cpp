@@ -1,5 +1,7 @@
 // The texture pool: reuse by description, ageing, refusal of zero sizes, named temporaries per
 // camera and per stack, leak reports; and the command-buffer pool's count of buffers out.
+#include <limits>
+
 #include "engine/render/CommandBufferPool.h"
 #include "engine/render/CpuDevice.h"
 #include "engine/render/RenderTexturePool.h"
@@ -114,6 +116,14 @@ TEST(TexturePoolTest, ScaledSidesNeverReachZero) {
     EXPECT_EQ(engine::HalfSide(r.side), r.half);
     EXPECT_EQ(engine::ScaledSide(r.side, r.scale), r.scaled);
   }
+  // A render scale the game sets is not clamped: a NaN, negative or huge one still gives a side
+  // the device can make.
+  EXPECT_EQ(engine::ScaledSide(100, 0.0f), 1);
+  EXPECT_EQ(engine::ScaledSide(100, -2.0f), 1);
+  EXPECT_EQ(engine::ScaledSide(100, std::numeric_limits<float>::quiet_NaN()), 1);
+  EXPECT_EQ(engine::ScaledSide(100, std::numeric_limits<float>::infinity()),
+            engine::kMaxTextureSide);
+  EXPECT_EQ(engine::ScaledSide(10000, 100.0f), engine::kMaxTextureSide);
 }
 
 }  // namespace

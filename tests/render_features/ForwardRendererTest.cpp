@@ -176,7 +176,9 @@ TEST_F(ForwardRendererTest, SampleSceneReachesASteadyStateFromTheThirdFrame) {
   const FrameRecord& last = Device().Recorder().LastFrame();
   ASSERT_NE(last.Camera("MainCamera"), nullptr);
   ASSERT_NE(last.Camera("UICamera"), nullptr);
-  EXPECT_GE(last.Camera("UICamera")->IndexOf("BeginSample", "PostProcessPass"), 0);
+  // The overlay camera draws straight to the screen, so the base camera resolves the scene there.
+  EXPECT_GE(last.Camera("MainCamera")->IndexOf("BeginSample", "PostProcessPass"), 0);
+  EXPECT_GE(last.Camera("UICamera")->IndexOf("BeginSample", "DrawUI"), 0);
   // The lit ground looks the same on both sides of the screen, and the sky is blue above it.
   glm::vec4 left = Pixel(10, 20), right = Pixel(85, 20), sky = Pixel(48, 52);
   EXPECT_TRUE(NearColor(left, right, 0.03f));

@@ -42,8 +42,11 @@ class AALoadingTest : public startup_test::StartupTest {
                             fields + "}");
   }
 
-  // The bootstrap starts and opens the loading screen, which starts on the next frame.
-  void BootScreen() {
+  // The bootstrap starts and opens the loading screen, which starts on the next frame. Unless
+  // asked, the managed code is held back as while the intro video plays (the test package has
+  // none to load).
+  void BootScreen(bool loadManagedCode = false) {
+    if (!loadManagedCode) AOT::s_loadDllFlag = AOT::WaitCg;
     Boot();
     Frame();
   }
@@ -99,7 +102,7 @@ TEST(AALoadingFormat, SizeTextsAndPercentValues) {
 }
 
 TEST_F(AALoadingTest, WithUpdatesOffTheFirstPassRunsInsideStart) {
-  BootScreen();
+  BootScreen(true);
   ASSERT_TRUE(HasScreen("Loading"));
   EXPECT_EQ(Status(), T().TxtInitTip);
   EXPECT_EQ(Bar(), 0.0f);
@@ -261,8 +264,7 @@ TEST_F(AALoadingTest, ADownloadErrorRetriesAfterTwoHundredMilliseconds) {
 }
 
 TEST_F(AALoadingTest, ContentCompletingWhileTheVideoPlaysWaitsForItsEnd) {
-  AOT::s_loadDllFlag = AOT::WaitCg;  // the video opened the screen hidden
-  BootScreen();
+  BootScreen();  // the video opened the screen hidden
   EXPECT_EQ(Under<CanvasGroup>("Loading")->Alpha(), 0.0f);
   EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg | AOT::AssetReady);
   EXPECT_EQ(Bridged("start_update_main_asset"), 0);

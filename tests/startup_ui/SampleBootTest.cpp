@@ -77,7 +77,7 @@ TEST(SampleBootTest, SplashThenIntroWithTheLoadingScreenBehindItAndTheIntroOnlyO
   const Names splash{"FlashImg", "FlashImg 1", "FlashImg", "FlashImg 2",
                      "FlashImg", "FlashImg 3", "FlashImg"};
   BootRun first = Boot(build.outFile, dir / "device");
-  EXPECT_EQ(first.result.exitCode, tools::kBootTimeLimit) << "the road ends at the loading screen";
+  EXPECT_EQ(first.result.exitCode, tools::kBootLoaded) << "the road runs on to the game scene";
   Names expected = splash;
   expected.insert(expected.end(), {"FlashCg Loading", "Loading"});
   ASSERT_EQ(first.states, expected);

@@ -253,6 +253,7 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
         depthRt && depthCmp != CompareFunction::Always && depthCmp != CompareFunction::Disabled;
     const bool stencil = st.stencil.enabled && depthRt && depthRt->HasStencil();
     const int varyings = std::clamp(st.pass->varyingCount, 0, kMaxVaryings);
+    const bool shaderDepth = static_cast<bool>(st.pass->fragmentDepth);
     // Per edge, w = A * px + (B * py + C): the span of a row where all three are >= 0 is found
     // first, so wide bounding boxes of thin or diagonal triangles are not scanned pixel by pixel.
     const float A0 = -(c.y - b.y), B0 = c.x - b.x, C0 = -B0 * b.y - A0 * b.x;
@@ -289,6 +290,18 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
         w2 *= invArea;
         float z = w0 * a.z + w1 * b.z + w2 * c.z;
         size_t idx = static_cast<size_t>(y) * width + x;
+        auto interpolate = [&] {
+          float invW = w0 * a.invW + w1 * b.invW + w2 * c.invW;
+          float wv = 1.0f / invW;
+          frag.positionCS = glm::vec4(px, py, z, wv);
+          for (int k = 0; k < varyings; ++k)
+            frag.v[k] = (w0 * a.v[k] + w1 * b.v[k] + w2 * c.v[k]) * wv;
+        };
+        if (shaderDepth) {
+          interpolate();
+          z = st.pass->fragmentDepth(draw.context, frag);
+          frag.positionCS.z = z;
+        }
         std::uint8_t stencilValue = 0;
         if (stencil) {
           stencilValue = depthRt->StencilPlane()[idx];
@@ -316,11 +329,7 @@ void Rasterizer::RasterBand(const RasterTarget& target, const std::vector<DrawCa
             continue;
           }
         }
-        float invW = w0 * a.invW + w1 * b.invW + w2 * c.invW;
-        float wv = 1.0f / invW;
-        frag.positionCS = glm::vec4(px, py, z, wv);
-        for (int k = 0; k < varyings; ++k)
-          frag.v[k] = (w0 * a.v[k] + w1 * b.v[k] + w2 * c.v[k]) * wv;
+        if (!shaderDepth) interpolate();
         glm::vec4 out(1.0f);
         if (st.pass->fragment && !st.pass->fragment(draw.context, frag, out)) continue;
         if (depthRt && st.depth.writeEnabled) depthRt->DepthPlane()[idx] = z;
