@@ -134,7 +134,7 @@ class AOT : public engine::Behaviour {
 };
 
 // The exit code the application quits with when the start cannot go on (a missing or broken
-// "assetconfig", "UI" object, camera or screen template).
+// "assetconfig", "UI" object, camera or screen template, or a game scene that cannot be loaded).
 inline constexpr int kStartFailureExitCode = 7;
 // The exit code the application quits with when the downloaded managed code cannot be loaded.
 inline constexpr int kDllLoadFailureExitCode = 5;

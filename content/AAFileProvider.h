@@ -5,8 +5,8 @@
 // earlier temporary copy), verifies it, and installs it.
 //
 // Called on the main thread. The check of an existing temporary copy (MD5, delete, move) runs on a
-// worker; a fresh download's check continues on the thread that completed the download. A
-// provider runs at most one fetch at a time.
+// worker; a fresh streamed download is written and hashed on workers as it arrives, and its check
+// continues on the worker that finished the file. A provider runs at most one fetch at a time.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "content/AAAsyncResult.h"
+#include "engine/async/PipelinedFileWriter.h"
 #include "engine/async/Task.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/Files.h"
@@ -109,9 +110,10 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
 
   std::shared_ptr<engine::FileStream> _fs;
   int _reciveLength = 0;
-  // The digest of what the last streamed download wrote, so its check needs no second read of the
-  // file (the check continues on the thread that completed the download, the main thread).
-  engine::Md5 m_StreamHash;
+  // A streamed download's chunks are written to `_fs` and hashed (when an MD5 is expected) on
+  // workers as they arrive; the digest of what was written spares its check a second read of the
+  // file, and the check continues on the worker that finished the file.
+  std::unique_ptr<engine::PipelinedFileWriter> m_Writer;
   std::optional<std::string> m_StreamedMd5;
   std::int64_t m_StreamedLength = 0;
 };

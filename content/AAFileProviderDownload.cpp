@@ -50,14 +50,15 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetAsync() {
 std::shared_ptr<FileStream> AAFileProvider::WriteFileStart(const std::string& fileName) {
   if (File::Exists(fileName)) File::Delete(fileName);
   _fs = std::make_shared<FileStream>(FileStream::CreateForWriting(fileName));
-  m_StreamHash = Md5();
+  bool expectsMd5 = CheckMd5 && TempFileMd5 && !TempFileMd5->empty();
+  m_Writer = std::make_unique<PipelinedFileWriter>(_fs, expectsMd5);
   m_StreamedMd5.reset();
   return _fs;
 }
 
 Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
   auto self = shared_from_this();
-  std::shared_ptr<FileStream> stream = WriteFileStart(m_TempFile);
+  WriteFileStart(m_TempFile);
   auto request = std::make_unique<WebRequest>(m_RemoteFile);
   auto downloader = std::make_unique<AADownloader>(m_RemoteFile);
   downloader->OnReceiveData = [this](std::span<const std::uint8_t> data, int length,
@@ -69,11 +70,21 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
   request->SetDownloadHandler(std::move(downloader));
   request->SetTimeout(CaculateTimeout());
   co_await ExtensionMethods::GetAwaiter(request->SendWebRequest());
-  stream->Close();
+  std::exception_ptr handlerError = request->HandlerException();
+  bool received = request->GetResult() == WebRequestResult::Success;
+  std::string error = request->Error();
+  request.reset();
+  // The file is complete (and closed) once the workers have written the last block; the caller's
+  // check goes on from there.
+  Task<PipelinedFileWriter::Outcome> finishing = m_Writer->Finish();
+  m_Writer.reset();
+  PipelinedFileWriter::Outcome written = co_await std::move(finishing).ResumeOnCompletingThread();
   // A chunk that could not be written (a full disk, a size limit) fails the task with its error.
-  if (std::exception_ptr e = request->HandlerException()) std::rethrow_exception(e);
-  if (request->GetResult() != WebRequestResult::Success)
-    co_return AAAsyncResult(false, true, m_RemoteFile, request->Error());
+  if (handlerError) std::rethrow_exception(handlerError);
+  if (written.error) std::rethrow_exception(written.error);
+  if (!received) co_return AAAsyncResult(false, true, m_RemoteFile, error);
+  m_StreamedLength = written.length;
+  m_StreamedMd5 = written.md5;
   co_return AAAsyncResult(true, true, m_TempFile, "");
 }
 
@@ -89,14 +100,9 @@ void AAFileProvider::OnReceiveData(std::span<const std::uint8_t> data, int lengt
   _reciveLength = static_cast<int>(static_cast<std::uint32_t>(_reciveLength) +
                                    static_cast<std::uint32_t>(length));
   auto chunk = data.first(std::min(static_cast<size_t>(length), data.size()));
-  _fs->Write(chunk);
-  m_StreamHash.Update(chunk);
+  m_Writer->Write(chunk);
   AssetDownLoading(_reciveLength, length, 0, m_RemoteFile);
 }
 
-void AAFileProvider::OnCompleteContent(const std::string&) {
-  if (!_fs) return;
-  m_StreamedLength = _fs->Length();
-  m_StreamedMd5 = m_StreamHash.FinalHex();
-  _fs->Close();
-}
+// The whole body has arrived; the download closes the file once the workers have written it.
+void AAFileProvider::OnCompleteContent(const std::string&) {}

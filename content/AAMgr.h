@@ -137,7 +137,11 @@ class AAMgr {
   void AssetUpdating(std::int64_t reciveLength, std::int64_t length, std::int64_t speed,
                      const std::string& name);
   void AssetUpdateError(const std::string& error);
+  // Saves the new version id, then raises the completion (RaiseAssetUpdateComplete).
   void AssetUpdateComplete();
+  void RaiseAssetUpdateComplete();
+  // The download, the installation, the configuration reload and the new id of one run.
+  engine::Task<AAAsyncResult> DownloadAndInstallAsync();
   std::vector<std::shared_ptr<AAFileProvider>> CreateUpdateAssetTask();
   engine::Task<AAAsyncResult> RunUpdateAssetTask(
       std::vector<std::shared_ptr<AAFileProvider>> taskRemote2Temp, bool progress = true);

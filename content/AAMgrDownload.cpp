@@ -30,7 +30,16 @@ Task<void> AAMgr::CheckAssetVersionAsync() {
   }
   VersionCheckStart();
   std::shared_ptr<AAVersionConfigProvider> config = m_AAVersionConfig;
-  AAAsyncResult result = co_await config->GetRemoteAssetAsync(false, false, false);
+  // A failure that comes as an exception (the download's write failing for lack of room) ends the
+  // check in its error event like a failed result, so the loading screen offers the retry.
+  AAAsyncResult result;
+  try {
+    result = co_await config->GetRemoteAssetAsync(false, false, false);
+  } catch (const OperationCanceledException&) {
+    throw;
+  } catch (const std::exception& e) {
+    result = AAAsyncResult(false, true, config->TempFile(), FullText(e));
+  }
   if (!result.Success) {
     VersionCheckError("[" + result.FullPath + "] " + result.Error);
     co_return;
@@ -61,22 +70,38 @@ Task<void> AAMgr::CheckAssetVersionAsync() {
 
 Task<void> AAMgr::UpdateAssetAsync() {
   co_await AssetUpdateStart();
+  // A failure that comes as an exception rather than a failed result (a write failing for lack of
+  // room, the new id that cannot be saved) ends the run in the error event all the same, so the
+  // loading screen offers the retry; the old version id stays.
+  AAAsyncResult outcome;
+  try {
+    outcome = co_await DownloadAndInstallAsync();
+  } catch (const OperationCanceledException&) {
+    throw;
+  } catch (const std::exception& e) {
+    outcome = AAAsyncResult(false, true, "", FullText(e));
+  }
+  if (!outcome.Success) {
+    AssetUpdateError("[" + outcome.FullPath + "] " + outcome.Error);
+    co_return;
+  }
+  RaiseAssetUpdateComplete();
+}
+
+Task<AAAsyncResult> AAMgr::DownloadAndInstallAsync() {
   std::vector<std::shared_ptr<AAFileProvider>> downloads = CreateUpdateAssetTask();
   std::vector<std::shared_ptr<AAFileProvider>> installs = CreateTemp2localTask(downloads);
   AAAsyncResult fetched = co_await RunUpdateAssetTask(downloads, true);
-  if (!fetched.Success) {
-    AssetUpdateError("[" + fetched.FullPath + "] " + fetched.Error);
-    co_return;
-  }
+  // Nothing is moved after a failed download.
+  if (!fetched.Success) co_return fetched;
   AAAsyncResult installed = co_await RunTemp2localTask(installs);
-  if (!installed.Success) {
-    // A file that could not be moved in leaves the old version id in place; what is still in the
-    // temporary folder stays for the retry.
-    AssetUpdateError("[" + installed.FullPath + "] " + installed.Error);
-    co_return;
-  }
+  // A file that could not be moved in leaves the old version id in place; what is still in the
+  // temporary folder stays for the retry.
+  if (!installed.Success) co_return installed;
   m_AAVersionConfig->LoadConfig();
-  AssetUpdateComplete();
+  // The first step of the completion: the new version id.
+  m_AAAssetConfig->SaveLocalVersionId(curVersionId);
+  co_return AAAsyncResult(true, true, "", "");
 }
 
 Task<void> AAMgr::AssetUpdateStart() {
@@ -268,6 +293,10 @@ void AAMgr::AssetUpdateError(const std::string& error) {
 
 void AAMgr::AssetUpdateComplete() {
   m_AAAssetConfig->SaveLocalVersionId(curVersionId);
+  RaiseAssetUpdateComplete();
+}
+
+void AAMgr::RaiseAssetUpdateComplete() {
   Log::Info("AAMgr.AssetUpdateComplete 资源下载完毕 ");
   OnAssetUpdateComplete.Invoke();
   GameAOT::AOT::TrackEvent("startUpdateAssetsEnd", "{}");

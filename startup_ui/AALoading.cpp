@@ -483,6 +483,17 @@ void AALoading::HideConfigDialog() {
 
 void AALoading::StartBootstrap() {
   Log::Info("tovrek OnAssetComplete start load bootstrap");
-  // The handle is not kept: the scene replaces this one and the game code takes over.
-  (void)ContentAddressing::LoadSceneAsync(kBootstrapScene, LoadSceneMode::Single, true, 100);
+  // The handle is not kept: the scene replaces this one and the game code takes over. A load
+  // that fails (an installed catalog or settings file the content system cannot read) would leave
+  // the player in front of the opaque mask with nothing more to come: it stops the start with its
+  // error line instead, as code that cannot load does.
+  ContentHandle<SceneInstance> load =
+      ContentAddressing::LoadSceneAsync(kBootstrapScene, LoadSceneMode::Single, true, 100);
+  load.Completed() += [](AsyncOperation& operation) {
+    auto& content = static_cast<ContentOperation&>(operation);
+    if (content.Status() != OperationStatus::Failed) return;
+    Log::Error(std::string("[AALoading] the scene \"") + kBootstrapScene +
+               "\" cannot be loaded: " + content.Error());
+    Application::Quit(GameAOT::kStartFailureExitCode);
+  };
 }

@@ -10,6 +10,7 @@
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/WebContentDownloader.h"
+#include "engine/async/WorkerPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
@@ -163,11 +164,12 @@ BootResult BootSession::Run(const BootOptions& options) {
           "the time limit passed before \"" + std::string(kGameSceneName) + "\" loaded";
       break;
     }
-    if (options.manualClock) {
-      // A stepped clock runs far ahead of real time; while requests are in flight it waits a
-      // little, so that a loopback answer never loses a race against its own time-out.
+    if (options.manualClock && WorkerPool::Current().Busy() == 0) {
+      // Game time stands still while background work (checks, moves, the sync) runs, and goes at
+      // most about 30 times as fast as real time while requests are in flight, so an answer
+      // from a loaded loopback server is not taken for a time-out.
       HttpClient* http = engine.FindService<HttpClient>();
-      if (http && http->InFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (http && http->InFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
       clock.Advance(1.0 / 60.0);
     }
     engine.RunFrame();

@@ -32,8 +32,8 @@ struct BootOptions {
   bool debugBuild = false;
   // Presses the intro video's skip button as soon as it exists.
   bool skipVideo = false;
-  // Tests: the manual clock, stepped by one frame (1/60 s) per frame; the time limit is then game
-  // time.
+  // Tests: the manual clock, stepped by one frame (1/60 s) per frame, except while background
+  // work runs; the time limit is then game time.
   bool manualClock = false;
   // Tests: a limit in real seconds as well (< 0: none); a manual clock runs far ahead of real time
   // while frames wait for workers or the disk.

@@ -73,6 +73,8 @@ UpdateSessionResult UpdateSession::Run(const UpdateSessionOptions& options) {
   AAMgr& mgr = AAMgr::Instance();
   bool done = false;
   SteadyClock::time_point start = SteadyClock::now(), updateStart{};
+  // The update's span on the engine clock, for the frames it covers.
+  std::chrono::nanoseconds updateFrom{-1}, updateTo{-1};
   auto fail = [&](const std::string& error) {
     if (done) return;
     result.error = error;
@@ -84,13 +86,17 @@ UpdateSessionResult UpdateSession::Run(const UpdateSessionOptions& options) {
   mgr.OnVersionCheckComplete.Add([&](int count, std::int64_t size) {
     result.fileCount = count;
     result.byteCount = size;
+    if (options.onUpdateStart) options.onUpdateStart();
     updateStart = SteadyClock::now();
+    updateFrom = engine.GetClock().RealtimeNanos();
     mgr.UpdateAssetAsync().Forget();
   });
   mgr.OnAssetUpdateComplete.Add([&] {
-    if (updateStart != SteadyClock::time_point{}) {
+    if (updateStart != SteadyClock::time_point{} && !result.updated) {
       result.updated = true;
       result.updateSeconds = Seconds(updateStart, SteadyClock::now());
+      updateTo = engine.GetClock().RealtimeNanos();
+      if (options.onUpdateEnd) options.onUpdateEnd();
     }
     mgr.InitAssetAsync().Forget();
   });
@@ -110,7 +116,18 @@ UpdateSessionResult UpdateSession::Run(const UpdateSessionOptions& options) {
     ++result.frames;
   });
   mgr.Init();
+  int timedFrames = 0;
   engine.RunUntil([&] {
+    // Called before each frame: the frame just run is the engine's last.
+    const FrameTiming& frame = engine.LastFrameTiming();
+    if (result.frames > timedFrames) {
+      timedFrames = result.frames;
+      bool covered = updateFrom.count() >= 0 && frame.workEnd >= updateFrom &&
+                     (updateTo.count() < 0 || frame.due <= updateTo);
+      if (covered)
+        result.updateFrameMs.push_back(
+            std::chrono::duration<double, std::milli>(frame.workEnd - frame.due).count());
+    }
     if (!done && Seconds(start, SteadyClock::now()) > options.maxSeconds)
       fail("the time limit passed before the content was complete");
     return done;

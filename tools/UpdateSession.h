@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -19,6 +20,10 @@ struct UpdateSessionOptions {
   std::string logPath;  // the engine log ("" for none)
   int targetFrameRate = 60;
   double maxSeconds = 600;
+  // Called on the main thread as the download starts and as the update completes (a benchmark
+  // measures its memory there).
+  std::function<void()> onUpdateStart;
+  std::function<void()> onUpdateEnd;
 };
 
 struct UpdateSessionResult {
@@ -31,6 +36,9 @@ struct UpdateSessionResult {
   double updateSeconds = 0;   // from the download's start to the installation's end
   double longestFrameMs = 0;  // the longest gap between two frames' render phases
   int frames = 0;
+  // Every frame that ran while the update ran: from when it was due to the end of its work, in
+  // milliseconds (engine/core/Engine.h, FrameTiming).
+  std::vector<double> updateFrameMs;
   std::string installedVersionId;  // the manager's installed version id at the end
 };
 

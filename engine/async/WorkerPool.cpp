@@ -32,6 +32,7 @@ void WorkerPool::Enqueue(std::function<void()> work) {
   {
     std::lock_guard lock(m_Mutex);
     m_Queue.push_back(std::move(work));
+    ++m_Busy;
   }
   m_Cv.notify_one();
 }
@@ -47,6 +48,7 @@ void WorkerPool::Run() {
       m_Queue.pop_front();
     }
     work();
+    --m_Busy;
   }
 }
 

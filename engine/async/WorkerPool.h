@@ -2,6 +2,7 @@
 // Task for the work's result; a main-thread awaiter gets it back on the main thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,6 +32,8 @@ class WorkerPool {
 
   void Enqueue(std::function<void()> work);
   int ThreadCount() const { return static_cast<int>(m_Threads.size()); }
+  // Jobs queued or running (tests on the stepped clock wait for them).
+  int Busy() const { return m_Busy.load(); }
 
  private:
   void Run();
@@ -39,6 +42,7 @@ class WorkerPool {
   std::condition_variable m_Cv;
   std::deque<std::function<void()>> m_Queue;
   bool m_Stopping = false;
+  std::atomic<int> m_Busy{0};
   std::vector<std::thread> m_Threads;
 };
 

@@ -53,6 +53,9 @@ void Engine::Shutdown() {
 
 void Engine::RunFrame() {
   std::chrono::nanoseconds frameStart = m_Clock.RealtimeNanos();
+  m_LastFrame.start = frameStart;
+  m_LastFrame.due = m_NextDue.count() > 0 ? std::min(m_NextDue, frameStart) : frameStart;
+  m_NextDue = std::chrono::nanoseconds(0);
   m_Clock.BeginFrame();
   m_Dispatcher.RunPending();
   m_Timers.RunDue(m_Clock.RealtimeNanos());
@@ -63,6 +66,7 @@ void Engine::RunFrame() {
   if (m_RenderHook) m_RenderHook();
   m_Routines.RunEndOfFrame();
   m_Objects->RunDeferredDestruction();
+  m_LastFrame.workEnd = m_Clock.RealtimeNanos();
   if (m_Clock.Mode() == ClockMode::RealTime) WaitForNextFrame(frameStart);
 }
 
@@ -70,6 +74,7 @@ void Engine::WaitForNextFrame(std::chrono::nanoseconds frameStart) {
   int fps = m_App.targetFrameRate;
   if (fps <= 0) return;
   auto deadline = frameStart + std::chrono::nanoseconds(1'000'000'000LL / fps);
+  m_NextDue = deadline;
   for (;;) {
     auto now = m_Clock.RealtimeNanos();
     if (now >= deadline) break;

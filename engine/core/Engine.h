@@ -38,6 +38,16 @@ struct EngineOptions {
 
 enum class RunResult { Satisfied, FrameLimit, Quit };
 
+// One frame's times on the clock's real time: when it was due (the previous frame's deadline, or
+// its own start when nothing was waiting for a deadline), when it started, and when its work ended
+// (before the wait for the next frame). A frame is smooth while workEnd - due stays within the
+// frame interval.
+struct FrameTiming {
+  std::chrono::nanoseconds due{0};
+  std::chrono::nanoseconds start{0};
+  std::chrono::nanoseconds workEnd{0};
+};
+
 // A facility the engine owns for its run (the HTTP client). Services are destroyed at shutdown in
 // reverse order of addition, after the workers have stopped and before the objects are destroyed,
 // so a service can still end work that objects' tasks wait on.
@@ -76,6 +86,8 @@ class Engine {
   void SetSleepTimeoutValue(int value) { m_SleepTimeout = value; }
 
   void RunFrame();
+  // The last frame that ran; all zero before the first.
+  const FrameTiming& LastFrameTiming() const { return m_LastFrame; }
   // Runs frames until `done` holds (checked before each frame and after the last), the application
   // quits, or `frameLimit` frames have run (< 0: no limit).
   RunResult RunUntil(const std::function<bool()>& done, int frameLimit = -1);
@@ -136,6 +148,8 @@ class Engine {
   std::vector<std::pair<HookId, std::function<void()>>> m_PollHooks;
   HookId m_NextHookId = 0;
   std::function<void()> m_RenderHook;
+  FrameTiming m_LastFrame;
+  std::chrono::nanoseconds m_NextDue{0};  // the deadline the last wait aimed at; 0: none
   bool m_QuitRequested = false;
   int m_ExitCode = 0;
   bool m_ShuttingDown = false;

@@ -12,6 +12,7 @@
 
 #include "boot/AOT.h"
 #include "content/AAMgr.h"
+#include "engine/async/WorkerPool.h"
 #include "engine/core/Json.h"
 #include "engine/core/Md5.h"
 #include "engine/net/HttpClient.h"
@@ -158,7 +159,9 @@ class UpdateTest : public ContentTest {
       }
       if (done()) return true;
       engine::HttpClient* http = Eng().FindService<engine::HttpClient>();
-      if ((http && http->InFlight() > 0) || moved > maxSeconds) {
+      // Background work (checks, moves, the sync) takes real time the clock must not race past.
+      if ((http && http->InFlight() > 0) || engine::WorkerPool::Current().Busy() > 0 ||
+          moved > maxSeconds) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         continue;
       }

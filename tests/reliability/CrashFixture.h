@@ -1,0 +1,87 @@
+// Whole-process runs of the boot road for the crash and resource tests: the program
+// `reliability_boot` traced (ChangeTracer.h) so that a test can kill it at a file-system change
+// or limit its file sizes there, and the restart that must then reach the new version.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Files.h"
+#include "engine/core/Md5.h"
+#include "tests/reliability/ChangeTracer.h"
+#include "tests/reliability/Road.h"
+#include "tests/support/Process.h"
+
+#ifndef RELIABILITY_BOOT
+#error "RELIABILITY_BOOT must name the reliability_boot program"
+#endif
+
+namespace reliability {
+
+// One device: its folder with the sentinels, its checker and the snapshot before the first run.
+struct Device {
+  explicit Device(Road& road) : dir(road.NewDevice(checker)), before(checker->Snapshot()) {}
+  std::unique_ptr<InvariantChecker> checker;
+  std::unique_ptr<testing_support::TempDir> dir;
+  FolderSnapshot before;
+  std::string Data() const { return checker->DataFolder(); }
+  std::string Rel(const std::string& path) const {
+    return path.rfind(Data() + "/", 0) == 0 ? path.substr(Data().size() + 1) : path;
+  }
+};
+
+inline std::vector<std::string> BootArgs(const Road& road, const Device& device,
+                                         const std::string& out) {
+  return {RELIABILITY_BOOT, road.Package(), device.Data(), out,
+          std::to_string(road.BoundSeconds())};
+}
+
+// A traced run; LeakSanitizer cannot work under a tracer, so it is off for this run only.
+inline TracedRun Traced(const Road& road, const Device& device, const std::string& out,
+                        std::function<Verdict(const FileChange&, int)> onChange,
+                        long fileSizeLimit = 0) {
+  engine::Directory::CreateDirectory(out);
+  TraceOptions options;
+  options.args = BootArgs(road, device, out);
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+  options.root = device.dir->Path();
+  options.outputFolder = out;
+  options.fileSizeLimit = fileSizeLimit;
+  options.onChange = std::move(onChange);
+  return RunTraced(options);
+}
+
+struct Restart {
+  testing_support::ProcessResult result;
+  std::vector<std::pair<std::string, std::string>> outputs;
+};
+
+// The next start, untraced, as a device would do after the crash.
+inline Restart RunAgain(const Road& road, const Device& device, const std::string& out) {
+  engine::Directory::CreateDirectory(out);
+  Restart restart;
+  restart.result = testing_support::RunProcess(BootArgs(road, device, out));
+  for (const char* name : {"log.txt", "analytics.jsonl", "bridge.jsonl"})
+    restart.outputs.emplace_back(name, testing_support::ReadWholeFile(out + "/" + name));
+  restart.outputs.emplace_back("standard output", restart.result.out);
+  restart.outputs.emplace_back("standard error", restart.result.err);
+  return restart;
+}
+
+// Content paths on the server of the temporary copies that hold the new version's bytes.
+inline std::vector<std::string> VerifiedTemporaryCopies(const Road& road, const Device& device) {
+  std::vector<std::string> paths;
+  const std::string temp = device.Data() + "/uasset/aatemp/";
+  const engine::Json& config = road.New().config;
+  for (auto& [name, info] : config.at("Bundles").items()) {
+    std::string file = temp + "bundles/" + name + ".bundle";
+    if (engine::File::Exists(file) && engine::Md5::ComputeFileHex(file) == info["HashCode"])
+      paths.push_back(Road::BundlePath(name));
+  }
+  return paths;
+}
+
+}  // namespace reliability
