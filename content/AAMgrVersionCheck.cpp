@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "boot/AOT.h"
+#include "content/AAConfigSwitches.h"
 #include "content/AAMgr.h"
 #include "content/AAPath.h"
 #include "content/DeserializeStr.h"
@@ -111,25 +112,19 @@ bool AAMgr::CheckVersionExtra(const MainVCfgData& versionData) {
     std::optional<int> packaged = ParseInt32(GetGameVersionNO());
     std::optional<int> installed = ParseInt32(GetVersionId());
     if (!packaged || !installed) throw FormatException("a content version id is not an integer");
-    Json object = ParseJson(configText);
-    if (!object.is_object()) throw JsonException("the configuration text is not a JSON object");
-    extraInfo = object;
-    auto integer = [&](const char* key) {
-      std::optional<int> value = ParseInt32(DeserializeStr::TextOf(object[key]));
-      if (!value)
-        throw FormatException(std::string("the switch \"") + key + "\" is not an integer");
-      return *value;
-    };
-    if (object.contains("appleReview") && integer("appleReview") == *packaged) appleReview = true;
-    if (object.contains("minVersion")) {
-      int m = integer("minVersion");
+    AAConfigSwitches switches(configText);
+    extraInfo = switches.Object();
+    if (switches.Has("appleReview") && switches.Integer("appleReview") == *packaged)
+      appleReview = true;
+    if (switches.Has("minVersion")) {
+      int m = switches.Integer("minVersion");
       if (m > 0 && *packaged < m) {
         OnShowConfirm.Invoke(1);
         return false;
       }
     }
-    if (object.contains("rebootVersion")) {
-      int r = integer("rebootVersion");
+    if (switches.Has("rebootVersion")) {
+      int r = switches.Integer("rebootVersion");
       if (*installed<r&& * installed> * packaged && r > 0) {
         GameAOT::AOT::DeleteAssetFolder();
         OnShowConfirm.Invoke(2);
@@ -137,8 +132,8 @@ bool AAMgr::CheckVersionExtra(const MainVCfgData& versionData) {
         return true;
       }
     }
-    if (object.contains("skipUpgrade")) {
-      int s = integer("skipUpgrade");
+    if (switches.Has("skipUpgrade")) {
+      int s = switches.Integer("skipUpgrade");
       if (s > 0 && s == *packaged) {
         m_AAAssetConfig->ResetUrl(versionData.patch_link);
         AssetComplete();

@@ -124,6 +124,10 @@ Json ParseJson(std::string_view text) {
   } catch (const nlohmann::json::parse_error& e) {
     // nlohmann's own message quotes the text it last read; give the position only.
     throw JsonException("JSON parse error at byte " + std::to_string(e.byte));
+  } catch (const nlohmann::json::exception&) {
+    // A number too large for a double ("1e309") is nlohmann's out_of_range, whose message quotes
+    // the number: it is a parse error like any other.
+    throw JsonException("JSON parse error: a number out of range");
   }
 }
 

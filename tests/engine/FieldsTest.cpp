@@ -104,6 +104,9 @@ TEST(FieldsTest, ParseErrorsGivePositionOnlyNeverTheInput) {
     EXPECT_EQ(m.find("s3cr3t"), std::string::npos);
     EXPECT_EQ(m.find("oops"), std::string::npos);
   }
+  // A number past a double's range is a parse error too, not another kind of exception.
+  EXPECT_THROW(ParseJson(R"({"Size": 1e309})"), JsonException);
+  EXPECT_THROW(ParseJson("-1e400"), JsonException);
 }
 
 TEST(FieldsTest, FieldMetadataIsReadable) {

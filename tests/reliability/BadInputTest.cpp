@@ -102,6 +102,8 @@ TEST_F(BadInputTest, VersionConfigurationsThatAreNotValidEndInTheErrorDialog) {
       {"an MD5 as a number", Config([](Json& c) { c["Bundles"]["ui"]["HashCode"] = 7; }),
        Expect::Dialog},
       {"a null bundle", Config([](Json& c) { c["Bundles"]["ui"] = nullptr; }), Expect::Dialog},
+      {"a number past a double's range", R"({"Bundles": {}, "LuaScriptFileSize": 1e309})",
+       Expect::Dialog},
   };
   for (const TextCase& c : cases) {
     SetUp();
