@@ -8,6 +8,10 @@ if(GC_SANITIZE)
   set(GC_SANITIZER_FLAGS -fsanitize=address,undefined -fsanitize=float-cast-overflow
                          -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 endif()
+if(GC_FUZZ_LIBFUZZER)
+  # Coverage for libFuzzer in every object; the fuzz targets link its main (tests/fuzz).
+  list(APPEND GC_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+endif()
 
 function(gc_apply_common target)
   target_compile_options(${target} PRIVATE ${GC_WARNINGS} ${GC_SANITIZER_FLAGS})

@@ -13,6 +13,7 @@
 #include "engine/core/internal/FieldCodecs.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderFieldCodecs.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -63,25 +64,6 @@ requires(std::is_same_v<T, Material> || std::is_same_v<T, Mesh> ||
     if (!out) throw JsonException("field '" + path + "': no render asset named '" + name + "'");
   }
   static Json Write(const std::shared_ptr<T>& v) { return v ? Json(v->Name()) : Json(nullptr); }
-};
-
-// A shader field: the name of a shader in the shader library, or null for none.
-template <>
-struct FieldCodec<std::shared_ptr<Shader>> {
-  static void Read(const Json& j, std::shared_ptr<Shader>& out, ReadContext*,
-                   const std::string& path) {
-    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
-      out.reset();
-      return;
-    }
-    if (!j.is_string()) ThrowFieldType(path, "a shader name", j);
-    out = Shader::Find(j.get<std::string>());
-    if (!out)
-      throw JsonException("field '" + path + "': no shader named '" + j.get<std::string>() + "'");
-  }
-  static Json Write(const std::shared_ptr<Shader>& v) {
-    return v ? Json(v->Name()) : Json(nullptr);
-  }
 };
 
 }  // namespace internal
