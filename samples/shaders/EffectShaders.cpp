@@ -78,84 +78,6 @@ std::shared_ptr<engine::Shader> DepthDownSample() {
   return s;
 }
 
-std::shared_ptr<engine::Shader> Character() {
-  auto s = std::make_shared<engine::Shader>("Sample/Character");
-  static const int baseColor = Id("_BaseColor");
-  static const int maskColor = Id("_MaskColor");
-  static const int rimColor = Id("_RimColor");
-  static const int lightPos = Id("_MainLightPosition");
-  auto vertex = [](const ShaderContext& ctx, const VertexInput& in, Varyings& out) {
-    glm::vec4 world = ctx.objectToWorld * glm::vec4(in.position, 1.0f);
-    out.positionCS = ctx.viewProjection * world;
-    glm::vec3 n = glm::normalize(glm::mat3(ctx.objectToWorld) * in.normal);
-    out.v = {n.x, n.y, n.z, world.x, world.y, world.z};
-  };
-  ShaderPass lit;
-  lit.name = "Forward";
-  lit.lightMode = "UniversalForward";
-  lit.varyingCount = 3;
-  lit.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
-    u.v[0] = ctx.Vector(baseColor, glm::vec4(1.0f));
-    u.v[1] = ctx.Vector(lightPos, glm::vec4(0, 1, 0, 0));
-  };
-  lit.vertex = vertex;
-  lit.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    glm::vec3 n = glm::normalize(glm::vec3(v.v[0], v.v[1], v.v[2]));
-    float wrap = glm::dot(n, glm::vec3(ctx.uniforms.v[1])) * 0.5f + 0.5f;
-    out = glm::vec4(glm::vec3(ctx.uniforms.v[0]) * (0.3f + 0.7f * wrap), 1.0f);
-    return true;
-  };
-  s->AddPass(std::move(lit));
-
-  ShaderPass before;
-  before.name = "BeforeCharacterMask";
-  before.lightMode = "BeforeCharacterMask";
-  before.varyingCount = 0;
-  before.colorWrite = false;
-  before.depth = {false, engine::CompareFunction::LessEqual};
-  before.vertex = vertex;
-  s->AddPass(std::move(before));
-
-  ShaderPass mask;
-  mask.name = "CharacterMask";
-  mask.lightMode = "CharacterMask";
-  mask.varyingCount = 0;
-  mask.blend = engine::BlendState::Alpha();
-  mask.depth = {false, engine::CompareFunction::Greater};
-  mask.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
-    u.v[0] = ctx.Vector(maskColor, glm::vec4(0.3f, 0.8f, 1.0f, 0.6f));
-  };
-  mask.vertex = vertex;
-  mask.fragment = [](const ShaderContext& ctx, const Varyings&, glm::vec4& out) {
-    out = ctx.uniforms.v[0];
-    return true;
-  };
-  s->AddPass(std::move(mask));
-
-  ShaderPass rim;
-  rim.name = "BeforePostProcess";
-  rim.lightMode = "BeforePostProcess";
-  rim.varyingCount = 6;
-  rim.blend = {true, engine::BlendFactor::One, engine::BlendFactor::One, engine::BlendFactor::Zero,
-               engine::BlendFactor::One};
-  rim.depth = {false, engine::CompareFunction::LessEqual};
-  rim.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
-    u.v[0] = ctx.Vector(rimColor, glm::vec4(0.4f, 0.4f, 0.4f, 1.0f));
-    u.v[1] = glm::vec4(ctx.cameraPosition, 0.0f);
-  };
-  rim.vertex = vertex;
-  rim.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
-    glm::vec3 n = glm::normalize(glm::vec3(v.v[0], v.v[1], v.v[2]));
-    glm::vec3 toEye = glm::vec3(ctx.uniforms.v[1]) - glm::vec3(v.v[3], v.v[4], v.v[5]);
-    float facing = glm::dot(toEye, toEye) > 0.0f ? glm::dot(n, glm::normalize(toEye)) : 1.0f;
-    float rimAmount = std::pow(1.0f - std::clamp(facing, 0.0f, 1.0f), 3.0f);
-    out = glm::vec4(glm::vec3(ctx.uniforms.v[0]) * rimAmount, 0.0f);
-    return true;
-  };
-  s->AddPass(std::move(rim));
-  return s;
-}
-
 std::shared_ptr<engine::Shader> SobelOutline() {
   auto s = std::make_shared<engine::Shader>("Hidden/SobelOutline");
   ShaderPass p = FullscreenPass("Outline", 2);
@@ -300,10 +222,67 @@ std::shared_ptr<engine::Shader> FullscreenTint() {
 
 }  // namespace
 
+void AddCharacterEffectPasses(engine::Shader& s) {
+  static const int maskColor = Id("_MaskColor");
+  static const int rimColor = Id("_RimColor");
+  auto vertex = [](const ShaderContext& ctx, const VertexInput& in, Varyings& out) {
+    glm::vec4 world = ctx.objectToWorld * glm::vec4(in.position, 1.0f);
+    out.positionCS = ctx.viewProjection * world;
+    glm::vec3 n = glm::normalize(glm::mat3(ctx.objectToWorld) * in.normal);
+    out.v = {n.x, n.y, n.z, world.x, world.y, world.z};
+  };
+  ShaderPass before;
+  before.name = "BeforeCharacterMask";
+  before.lightMode = "BeforeCharacterMask";
+  before.varyingCount = 0;
+  before.colorWrite = false;
+  before.depth = {false, engine::CompareFunction::LessEqual};
+  before.vertex = vertex;
+  s.AddPass(std::move(before));
+
+  ShaderPass mask;
+  mask.name = "CharacterMask";
+  mask.lightMode = "CharacterMask";
+  mask.varyingCount = 0;
+  mask.blend = engine::BlendState::Alpha();
+  mask.depth = {false, engine::CompareFunction::Greater};
+  mask.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(maskColor, glm::vec4(0.3f, 0.8f, 1.0f, 0.6f));
+  };
+  mask.vertex = vertex;
+  mask.fragment = [](const ShaderContext& ctx, const Varyings&, glm::vec4& out) {
+    out = ctx.uniforms.v[0];
+    return true;
+  };
+  s.AddPass(std::move(mask));
+
+  ShaderPass rim;
+  rim.name = "BeforePostProcess";
+  rim.lightMode = "BeforePostProcess";
+  rim.varyingCount = 6;
+  rim.blend = {true, engine::BlendFactor::One, engine::BlendFactor::One, engine::BlendFactor::Zero,
+               engine::BlendFactor::One};
+  rim.depth = {false, engine::CompareFunction::LessEqual};
+  rim.prepare = [](const ShaderContext& ctx, ShaderUniforms& u) {
+    u.v[0] = ctx.Vector(rimColor, glm::vec4(0.4f, 0.4f, 0.4f, 1.0f));
+    u.v[1] = glm::vec4(ctx.cameraPosition, 0.0f);
+  };
+  rim.vertex = vertex;
+  rim.fragment = [](const ShaderContext& ctx, const Varyings& v, glm::vec4& out) {
+    glm::vec3 n = glm::normalize(glm::vec3(v.v[0], v.v[1], v.v[2]));
+    glm::vec3 toEye = glm::vec3(ctx.uniforms.v[1]) - glm::vec3(v.v[3], v.v[4], v.v[5]);
+    float facing = glm::dot(toEye, toEye) > 0.0f ? glm::dot(n, glm::normalize(toEye)) : 1.0f;
+    float rimAmount = std::pow(1.0f - std::clamp(facing, 0.0f, 1.0f), 3.0f);
+    out = glm::vec4(glm::vec3(ctx.uniforms.v[0]) * rimAmount, 0.0f);
+    return true;
+  };
+  s.AddPass(std::move(rim));
+}
+
+
 void RegisterEffectShaders() {
   engine::ShaderLibrary& lib = engine::ShaderLibrary::Global();
   lib.Register(DepthDownSample());
-  lib.Register(Character());
   lib.Register(SobelOutline());
   lib.Register(FullscreenBlur());
   lib.Register(HeightFog());

@@ -3,10 +3,6 @@
 //   "Hidden/DepthDownSample"  writes depth only: "_CameraDepthAttachment" at the pixel's uv, the
 //                             uv's v and the clip y flipped by "_ScaleBiasRt" (x, y: v scale and
 //                             bias; z: clip y scale)
-//   "Sample/Character"        "UniversalForward" lit colour (_BaseColor); "BeforeCharacterMask"
-//                             writes nothing; "CharacterMask" draws _MaskColor where the character
-//                             is hidden (depth Greater, blended); "BeforePostProcess" adds a rim
-//                             of _RimColor
 //   "Hidden/SobelOutline"     a procedural full-screen quad: a Sobel filter on the eye depth of
 //                             "_CameraDepthTexture" (offsets of _OutlineThickness texels, scaled by
 //                             _OutlineDepthMultiplier, raised to _OutlineDepthBias, nothing beyond
@@ -18,8 +14,16 @@
 //   "Sample/FullscreenTint"   a full-screen vignette of _Color, blended
 #pragma once
 
+#include "engine/render/Shader.h"
+
 namespace samples {
 
 void RegisterEffectShaders();
+
+// The character shader's passes for the mask and post-process features ("Sample/Character",
+// FeatureShaders.h, adds them after its own): "BeforeCharacterMask" writes nothing;
+// "CharacterMask" draws _MaskColor where the character is hidden (depth Greater, blended);
+// "BeforePostProcess" adds a rim of _RimColor.
+void AddCharacterEffectPasses(engine::Shader& s);
 
 }  // namespace samples

@@ -12,6 +12,7 @@
 #include "engine/render/RenderMath.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "samples/shaders/EffectShaders.h"
 
 namespace samples {
 
@@ -179,6 +180,7 @@ std::shared_ptr<engine::Shader> Character() {
   s->AddPass(std::move(blob));
   s->AddPass(DepthOnlyPass("ShadowCaster", "ShadowCaster"));
   s->AddPass(DepthOnlyPass("DepthOnly", "DepthOnly"));
+  AddCharacterEffectPasses(*s);
   return s;
 }
 

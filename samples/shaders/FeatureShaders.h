@@ -4,7 +4,9 @@
 //   _CustomLightDirection
 //                                 (when its w is 1) or the main light; pass 1 "SRPDefaultUnlit"
 //                                 outline; pass 2 "TwistShadow" a soft blob on the twist-shadow
-//                                 plane; pass 3 "ShadowCaster" and pass 4 "DepthOnly" (depth only)
+//                                 plane; pass 3 "ShadowCaster" and pass 4 "DepthOnly" (depth only);
+//                                 passes 5 to 7 for the mask and post-process features
+//                                 (EffectShaders.h)
 //   "Sample/TwistShadowPlanar"    the planar twist-shadow material: the mesh sheared along the
 //                                 light onto the plane ("_TwistShadowMatrix", its inverse,
 //                                 "_TwistShadowGlobalPlaneY"), drawn once per pixel in

@@ -160,8 +160,8 @@ class UpdateTest : public ContentTest {
       if (done()) return true;
       engine::HttpClient* http = Eng().FindService<engine::HttpClient>();
       // Background work (checks, moves, the sync) takes real time the clock must not race past.
-      if ((http && http->InFlight() > 0) || engine::WorkerPool::Current().Busy() > 0 ||
-          moved > maxSeconds) {
+      if (moved > maxSeconds) break;
+      if ((http && http->InFlight() > 0) || engine::WorkerPool::Current().Busy() > 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         continue;
       }
