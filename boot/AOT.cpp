@@ -245,6 +245,22 @@ void AOT::ResetStatics() {
   m_DllLoadFailed = false;
   m_IsEnableTDSDK = false;
   s_cachedDeviceId.reset();
+  s_NetWorkDialogUrl = "https://www.example.com/";
+  m_NetWorkDialogRequests.clear();
+}
+
+std::string AOT::GetNewInternalId(const ResourceLocation& location,
+                                  const std::string& targetDir) const {
+  std::string path = Path::Combine(targetDir, Path::GetFileName(location.internalId));
+  return File::Exists(path) ? path : location.internalId;
+}
+
+void AOT::TriggerNetWorkDialog() {
+  std::erase_if(m_NetWorkDialogRequests, [](const auto& r) { return r->IsDone(); });
+  auto request = std::make_unique<WebRequest>(s_NetWorkDialogUrl);
+  request->SetTimeout(10);
+  request->SendWebRequest();
+  m_NetWorkDialogRequests.push_back(std::move(request));
 }
 
 void RegisterBootComponents() {

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,9 +18,11 @@
 #include "boot/AAAssetConfig.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetTypes.h"
+#include "engine/assets/ContentLocation.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Json.h"
+#include "engine/net/WebRequest.h"
 
 namespace GameAOT {
 
@@ -70,6 +73,15 @@ class AOT : public engine::Behaviour {
   static void DeleteAssetFolder();
   // The installed content version id; 0 without its file.
   static int GetLocalVersion();
+
+  // For the game code: the file of `targetDir` with the location's file name when it exists,
+  // otherwise the location's internal id unchanged.
+  std::string GetNewInternalId(const engine::ResourceLocation& location,
+                               const std::string& targetDir) const;
+  // For the game code: one GET of s_NetWorkDialogUrl whose answer nobody reads; the first network
+  // access makes the operating system ask for its permission.
+  static void TriggerNetWorkDialog();
+  static inline std::string s_NetWorkDialogUrl = "https://www.example.com/";
 
   // Device identity and analytics.
   static std::string GetDeviceId();
@@ -131,6 +143,8 @@ class AOT : public engine::Behaviour {
   static inline bool m_DllLoadFailed = false;
   static inline bool m_IsEnableTDSDK = false;
   static inline std::optional<std::string> s_cachedDeviceId;
+  // The network-dialog requests still in flight (a request dropped in flight would be cancelled).
+  static inline std::vector<std::unique_ptr<engine::WebRequest>> m_NetWorkDialogRequests;
 };
 
 // The exit code the application quits with when the start cannot go on (a missing or broken

@@ -1,6 +1,7 @@
 // render-demo: renders the render sample scene with the CPU device and writes the display's image
 // as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h),
-// one per UI feature ("ui_blur.png", "ui_capture.png") and one per feature showcase of samples/render.
+// one per UI feature ("ui_blur.png", "ui_capture.png") and one per feature showcase of
+// samples/render.
 #include <charconv>
 #include <cstdio>
 #include <memory>

@@ -279,7 +279,6 @@ void AddCharacterEffectPasses(engine::Shader& s) {
   s.AddPass(std::move(rim));
 }
 
-
 void RegisterEffectShaders() {
   engine::ShaderLibrary& lib = engine::ShaderLibrary::Global();
   lib.Register(DepthDownSample());
