@@ -112,7 +112,7 @@ void WriteRandom(const std::string& path, size_t size, std::mt19937_64& random) 
 }
 
 std::string BundleName(size_t i) {
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "b%04zu", i);
   return name;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "boot/AOTCompanions.h"
 #include "engine/assets/AssetBundleSettings.h"
 #include "engine/render/Camera.h"
@@ -194,4 +196,34 @@ TEST_F(AOTStartTest, LeftoverTemporaryRecordsAreRemovedAtStart) {
   EXPECT_EQ(File::ReadAllText(U("localVersionId.txt")), "100");
   EXPECT_EQ(GameAOT::MD5Helper::ComputeFileHash(U("localVersionId.txt")), "");
   EXPECT_EQ(GameAOT::MD5Helper::ComputeHash(U("localVersionId.txt")), "");
+}
+
+TEST_F(AOTStartTest, DeleteAssetFolderBeforeTheFoldersAreKnownDeletesNothing) {
+  // Without a start the content folder is unknown; relative to the working directory, the wipe
+  // would reach its parent, a temporary folder two levels up and a version file there.
+  Write(U("aa/versionconfig.json"), "{}");
+  Write(U("localVersionId.txt"), "100");
+  const std::string cwd = DataPath() + "/a/b";
+  Write(DataPath() + "/a/top.txt", "x");
+  Write(DataPath() + "/aatemp/bundles/partial.bundle", "t");
+  Write(DataPath() + "/localVersionId.txt", "100");
+  Directory::CreateDirectory(cwd);
+  {
+    struct WorkingDirectory {
+      std::filesystem::path previous = std::filesystem::current_path();
+      ~WorkingDirectory() { std::filesystem::current_path(previous); }
+    } restore;
+    std::filesystem::current_path(cwd);
+    AOT::ResetStatics();
+    AOT::DeleteAssetFolder();
+  }
+
+  for (const std::string& kept :
+       {U("aa/versionconfig.json"), U("localVersionId.txt"), DataPath() + "/a/top.txt",
+        DataPath() + "/aatemp/bundles/partial.bundle", DataPath() + "/localVersionId.txt"})
+    EXPECT_TRUE(File::Exists(kept)) << kept;
+  auto errors = m_Log->Messages(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("DeleteAssetFolder"), std::string::npos) << errors[0];
+  EXPECT_FALSE(m_Log->Contains("delete file"));
 }

@@ -69,7 +69,9 @@ TEST_F(FileProviderTest, StreamedAndBufferedDownloadsLandInTheTemporaryPlace) {
     EXPECT_EQ(File::ReadAllText(p->TempFile()), body);
     // The streamed download reports every chunk; the buffered one nothing.
     EXPECT_EQ(reported, progress ? static_cast<std::int64_t>(body.size()) : 0);
-    if (progress) EXPECT_EQ(names.back(), p->RemoteFile());
+    if (progress) {
+      EXPECT_EQ(names.back(), p->RemoteFile());
+    }
     File::Delete(p->TempFile());
   }
   EXPECT_EQ(server.Hits("b.bundle"), 2);

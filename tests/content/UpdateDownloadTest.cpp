@@ -304,3 +304,22 @@ TEST_F(UpdateDownloadTest, ABundleNameLeavingItsFolderFailsTheCheckAndWritesNoth
     EXPECT_FALSE(File::Exists(DataPath() + "/" + p)) << p;
   EXPECT_EQ(InstalledId(), "100");
 }
+
+TEST_F(UpdateDownloadTest, BundleNamesWithBracesDownloadFromTheirOwnUrlAndInstall) {
+  // The remote pattern's "{0}" is replaced as text: a brace in a name is neither an argument
+  // index nor a second placeholder.
+  const std::vector<std::string> names = {"a{1}b", "{0}x", "{", "}{}"};
+  Offer([&](auto& v) {
+    for (const std::string& name : names) v.bundles.push_back({name, "bytes of " + name});
+  });
+  CheckFor101();
+  ASSERT_EQ(events.back().rfind("CheckComplete 4 ", 0), 0u) << events.back();
+  RunUpdate();
+  EXPECT_EQ(events.back(), "UpdateComplete");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(server.Hits(BundlePath(name)), 1);
+    EXPECT_EQ(File::ReadAllText(U("aa/bundles/" + name + ".bundle")), "bytes of " + name);
+  }
+  EXPECT_EQ(InstalledId(), "101");
+}

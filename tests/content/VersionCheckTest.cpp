@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "boot/AOT.h"
 #include "content/AAMgr.h"
 #include "content/DeserializeStr.h"
@@ -298,4 +301,22 @@ TEST_F(VersionCheckTest, CancelOnTheMinimumVersionDialogGoesOnToTheDecision) {
   EXPECT_FALSE(Saw("AssetComplete"));
   // A second release of the same wait is refused.
   EXPECT_ANY_THROW(AAMgr::Instance().SetWaitComplete(true));
+}
+
+TEST_F(VersionCheckTest, AConfirmListenerThatReleasesTheWaitAndThrowsEndsThePassOnce) {
+  ServedText(Standard(Json{{"minVersion", 101}}));
+  InstallPackage();
+  AAMgr::Instance().OnShowConfirm += [](int) {
+    AAMgr::Instance().SetWaitComplete(true);
+    throw std::runtime_error("listener failed after the release");
+  };
+  StartAndSettle();
+  ASSERT_TRUE(Pump([this] { return Saw("CheckComplete"); }));
+  Frame(5);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("CheckComplete", 0) == 0; }),
+            1);
+  EXPECT_EQ(Chosen(), 101);
+  EXPECT_TRUE(m_Log->Contains("listener failed after the release"));
+  EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,34 @@ std::vector<Case> Cases() {
            {}};
     cases.push_back(c);
   }
+  {
+    // Beyond the 64-bit range after scaling, a coordinate quantises to the smallest 64-bit
+    // integer. A coordinate every corner shares leaves the face intact.
+    const float far = 1e30f;
+    cases.push_back({"a shared coordinate of 1e30",
+                     {{0, 0, far}, {0, 1, far}, {1, 0, far}},
+                     {0, 1, 2},
+                     60.0f,
+                     0.0f,
+                     {down, down, down},
+                     {}});
+  }
+  {
+    // x = 2e14 and x = -2e14 both leave the range: the two opposite faces lie at one position
+    // three times over, and each keeps its own normal.
+    const float x = 2e14f;
+    Case c{"coordinates of 2e14 and -2e14 are one position",
+           {{x, 0, 0}, {x, 0, 1}, {x, 1, 0}, {-x, 0, 0}, {-x, 1, 0}, {-x, 0, 1}},
+           {0, 1, 2, 3, 4, 5},
+           60.0f,
+           0.0f,
+           {},
+           {}};
+    c.expected = {vec3(-1, 0, 0), vec3(-1, 0, 0), vec3(-1, 0, 0),
+                  vec3(1, 0, 0),  vec3(1, 0, 0),  vec3(1, 0, 0)};
+    c.logged.assign(6, "3.1371174");
+    cases.push_back(c);
+  }
   return cases;
 }
 
@@ -218,6 +247,23 @@ TEST(NormalSolverTest, OnlySubMeshZeroIsReadAndEmptyMeshesGiveZeros) {
 
   engine::Mesh empty;
   EXPECT_TRUE(NormalSolver::RecalculateNormals(empty, 60.0f, 0.0f).empty());
+}
+
+// A position that is not a number gives its own face no direction but leaves the others alone.
+TEST(NormalSolverTest, APositionThatIsNotANumberLeavesOtherFacesAlone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  engine::ScopedLogCapture log;
+  engine::Mesh mesh;
+  mesh.SetVertices(
+      {{nan, 0, 0}, {0, nan, 0}, {nan, nan, nan}, {0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {1e30f, 0, 0}});
+  mesh.SetTriangles({0, 1, 2, 3, 4, 5, 6, 4, 5});
+  std::vector<vec3> normals = NormalSolver::RecalculateNormals(mesh, 60.0f, 0.0f);
+  ASSERT_EQ(normals.size(), 7u);
+  for (int i : {3, 4, 5}) {
+    SCOPED_TRACE("vertex " + std::to_string(i));
+    EXPECT_NEAR(normals[static_cast<size_t>(i)].z, -1.0f, 1e-5f);
+  }
+  EXPECT_TRUE(log->Messages(engine::LogLevel::Error).empty());
 }
 
 TEST(NormalSolverTest, TheMeshIsLeftUnchanged) {

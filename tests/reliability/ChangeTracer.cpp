@@ -57,7 +57,8 @@ std::vector<sock_filter> BuildFilter() {
       // Opens only when they may write.
       f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(w.nr), 0, 3));
       f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
-                           offsetof(seccomp_data, args) + w.flagsArg * sizeof(std::uint64_t)));
+                           static_cast<std::uint32_t>(offsetof(seccomp_data, args) +
+                                                      w.flagsArg * sizeof(std::uint64_t))));
       f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriteFlags, 0, 1));
       f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
     }

@@ -189,7 +189,9 @@ TEST_P(KillSweepTest, KilledAtAFileSystemChangeTheNextStartReachesTheNewVersion)
     SCOPED_TRACE(point.name + (run.killed ? " (killed at " + run.changes.back().call + " " +
                                                 device.Rel(run.changes.back().path) + ")"
                                           : " (not reached)"));
-    if (!run.killed) EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    if (!run.killed) {
+      EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    }
     for (const std::string& line : device.checker->CheckContent())
       ADD_FAILURE() << "after the kill: " << line;
     for (const std::string& line :

@@ -48,7 +48,9 @@ TEST_F(NetworkFaultTest, TheVersionServiceFailingEndsInTheErrorDialogWithTheOldV
     SetUp();
     Server().SetFault(c.path, c.rule);
     BootOutcome outcome = RunScenario(std::string("version service: ") + c.name, c.expect);
-    if (c.hits >= 0) EXPECT_EQ(Server().Hits(c.path), c.hits) << c.name;
+    if (c.hits >= 0) {
+      EXPECT_EQ(Server().Hits(c.path), c.hits) << c.name;
+    }
     if (c.expect == Expect::Dialog) RunAgainWithoutFaults(c.name);
   }
 }
@@ -99,7 +101,9 @@ TEST_F(NetworkFaultTest, ABundleFailingForAWhileIsFetchedAgainAndFailingForGoodE
     SetUp();
     Server().SetFault(c.path, c.rule);
     BootOutcome outcome = RunScenario(c.name, c.expect);
-    if (c.hits >= 0) EXPECT_EQ(Server().Hits(c.path), c.hits) << c.name;
+    if (c.hits >= 0) {
+      EXPECT_EQ(Server().Hits(c.path), c.hits) << c.name;
+    }
     if (c.expect == Expect::Dialog) {
       EXPECT_EQ(Attempts(outcome, c.path), budget) << c.name;
       RunAgainWithoutFaults(c.name);

@@ -30,7 +30,7 @@ std::string MakeSource(const std::string& folder, const RoadOptions& options) {
     manifest["bundles"].push_back({{"name", name}});
   };
   for (int i = 0; i < options.extraBundles; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "extra_%03d", i);
     add(name, std::string(name) + "_notes.txt", std::string("notes of ") + name);
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,10 @@ enum class Expect { Loaded, Dialog };
 class ScenarioTest : public ::testing::Test {
  protected:
   static void SetUpRoad(RoadOptions options = {}) { s_Road = std::make_unique<Road>(options); }
-  static void TearDownTestSuite() { s_Road.reset(); }
+  static void TearDownTestSuite() {
+    s_Road.reset();
+    std::printf("scenarios run in this process so far: %d\n", s_Scenarios);
+  }
 
   void SetUp() override {
     if (!s_Road) SetUpRoad();

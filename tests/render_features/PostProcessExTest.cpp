@@ -288,6 +288,18 @@ TEST_F(PostProcessExTest, DisposalDestroysTheMaterialAndClearsTheInstance) {
   }
 }
 
+TEST_F(PostProcessExTest, AFeatureFreedWithoutDisposalClearsOnlyItsOwnInstance) {
+  auto older = std::make_unique<SobelOutlineFeature>();
+  older->Create();
+  auto newer = std::make_unique<SobelOutlineFeature>();
+  newer->Create();
+  ASSERT_EQ(SobelOutlineFeature::instance(), newer.get());
+  older.reset();
+  EXPECT_EQ(SobelOutlineFeature::instance(), newer.get()) << "another feature's instance stays";
+  newer.reset();
+  EXPECT_EQ(SobelOutlineFeature::instance(), nullptr);
+}
+
 TEST_F(PostProcessExTest, BeforePostProcessPassDrawsItsTagOnLayersZeroToFifteen) {
   BeforePipelinePostProcessPass pass(RenderPassEvent::BeforeRenderingPostProcessing);
   HookFeature::Hooks()["hook"] = [&](ScriptableRenderer& r, RenderingData&) {

@@ -249,7 +249,9 @@ TEST_F(UICaptureHelperTest, FailuresFinishWithAnErrorAndCallBackOnce) {
     EXPECT_FALSE(m_Helper->IsCapturing());
     EXPECT_EQ(m_Log->Messages(LogLevel::Warning), std::vector<std::string>{row.warning});
     EXPECT_EQ(canvas->GetGameObject().Layer(), kUILayer) << "layers restored";
-    if (UICaptureFeature* f = UICaptureFeature::Instance()) EXPECT_FALSE(f->IsUsing());
+    if (UICaptureFeature* f = UICaptureFeature::Instance()) {
+      EXPECT_FALSE(f->IsUsing());
+    }
     EXPECT_EQ(m_Helper->GetTexture(), nullptr);
     EXPECT_FALSE(m_Helper->SaveTextureToFile(DataPath() + "/x.png"));
     RenderFrame();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "engine/core/Md5.h"
@@ -298,4 +299,50 @@ TEST_F(AAFlashCgTest, DisablingStopsTheVideoAndEnablingPreparesItAgain) {
   Step(kPrepare);
   EXPECT_EQ(m_Log->Count(kPrepared), 2u);
   EXPECT_TRUE(Player()->IsPlaying());
+}
+
+TEST_F(AAFlashCgTest, AnUnreadableAssetConfigurationSendsNoRequestAndTheVideoPlaysOn) {
+  struct Case {
+    const char* name;
+    std::function<void(testing_support::PackageFixture&)> change;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"not JSON",
+       [](auto& p) {
+         p.SetResource("assetconfig.json", R"({"CenterSecret": "canary-secret-xyz987", "Asset)");
+       },
+       "tovrek AAFlashCg JsonException: "},
+      {"wrong type",
+       [](auto& p) {
+         p.SetResource("assetconfig.json",
+                       R"({"CenterSecret": "canary-secret-xyz987", "PlatformId": 7})");
+       },
+       "field 'PlatformId'"},
+      {"missing", [](auto& p) { p.Remove("resources/assetconfig.json"); },
+       "the packaged resource \"assetconfig\" is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshEngine();
+    m_Log->Clear();
+    const auto saved = package.entries;
+    Boot();  // the bootstrap has read the configuration; the intro reads it in the next frame
+    c.change(package);
+    package.Install();
+    Frame();
+    package.entries = saved;
+    bool said = false;
+    for (const std::string& line : m_Log->Messages(LogLevel::Error))
+      said = said ||
+             (line.rfind("tovrek AAFlashCg ", 0) == 0 && line.find(c.says) != std::string::npos);
+    EXPECT_TRUE(said) << c.says;
+    EXPECT_FALSE(m_Log->Contains("tovrek AAFlashCg url "));
+    Step(kPrepare);
+    EXPECT_TRUE(Player()->IsPlaying());
+    Frame(5);
+    EXPECT_TRUE(service.Targets().empty());
+    for (auto& e : m_Log->Entries())
+      EXPECT_EQ(e.message.find("canary"), std::string::npos) << e.message;
+  }
 }

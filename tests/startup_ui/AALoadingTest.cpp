@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "content/AAMgr.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -322,4 +324,45 @@ TEST_F(AALoadingTest, AMissingLanguageFallsBackToTheDefaultTexts) {
   SetConfig(R"("OpenHotUpdate": false, "Language": "fr")");
   BootScreen();
   EXPECT_EQ(Status(), "首次啟動需要較長時間，請耐心等候");
+}
+
+TEST_F(AALoadingTest, ABrokenPatternShowsAsItStandsAndAMissingTextAsEmpty) {
+  Json texts =
+      ParseJson(File::ReadAllText(startup_test::SampleSource() + "/resources/lang_en.json"));
+  texts["TxtLoadScript"] = "{x} left {";  // shown when the content completes inside the start
+  texts["TxtAssetIniting"] = "({2}/{0})";
+  texts["TxtSpeed"] = "}";
+  texts.erase("TxtShaderWarmup");
+  texts.erase("TxtUpdateSpeed");
+  package.SetResource("lang_en.json", texts.dump());
+  BootScreen(true);
+  // The start went on: the managed code was asked for.
+  EXPECT_EQ(Bridged("start_update_main_asset"), 1);
+  EXPECT_EQ(AOT::s_loadDllFlag, 0);
+  EXPECT_TRUE(m_Log->Contains("[AALoading] the text \"{x} left {\" is not a valid pattern"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::function<std::string()> shown;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"invalid pattern", [&] { AOT::s_Instance->OnDllLoad.Invoke(1, 3); },
+       [&] { return Status(); }, "{x} left {"},
+      {"argument out of range", [&] { Mgr().OnAssetIniting.Invoke(1, 3, "x"); },
+       [&] { return Status(); }, "({2}/{0})"},
+      {"lone closing brace", [&] { Mgr().OnAssetUpdating.Invoke(1, 2, 3, "x"); },
+       [&] { return Label(); }, "}"},
+      {"missing with arguments", [&] { Mgr().OnAssetUpdating.Invoke(1, 2, 3, "x"); },
+       [&] { return Status(); }, ""},
+      {"missing, warm-up", [&] { AAShaderWarmup::Instance().OnShaderWarmup.Invoke(2, 3); },
+       [&] { return Status(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Under<Text>("Loading/txt_desc")->SetText("before");
+    c.raise();
+    EXPECT_EQ(c.shown(), c.expected);
+  }
 }

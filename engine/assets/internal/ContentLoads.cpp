@@ -93,7 +93,7 @@ struct LocationsJob : std::enable_shared_from_this<LocationsJob> {
       if (!asset)
         return "the bundle '" + bundle->Path() + "' has no asset '" + id + "' (key '" +
                location.primaryKey + "')";
-      if (check && !check(*asset))
+      if (check && !check(asset.get()))
         return "the asset '" + id + "' (key '" + location.primaryKey + "') is a " +
                location.assetType + ", not of the type asked for";
       out.assets.push_back(asset);

@@ -16,10 +16,10 @@
 
 namespace engine::internal {
 
-using AssetCheck = bool (*)(const Object&);
+using AssetCheck = bool (*)(const Object*);
 template <class T>
-bool IsA(const Object& object) {
-  return dynamic_cast<const T*>(&object) != nullptr;
+bool IsA(const Object* object) {
+  return dynamic_cast<const T*>(object) != nullptr;
 }
 
 struct LoadedAssets {
