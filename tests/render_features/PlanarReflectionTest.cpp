@@ -271,6 +271,53 @@ TEST_F(PlanarReflectionTest, AnOverlayLeavesTheRequestAndTheLastToggleDecides) {
   EXPECT_FALSE(TheFeature().m_On);
 }
 
+TEST_F(PlanarReflectionTest, TwoTogglesSeenByOneCameraRenderOneReflectionWithTheLastOnesValues) {
+  Display::Main().SetSize(256, 128);
+  Camera* cam = Viewer();
+  PlanarReflectionToggle* first = Mirror(1 << 4, "First");
+  first->m_BlurIterations = 1;
+  // Made later, so processed later: its plane, layers, scale and blur decide.
+  PlanarReflectionToggle* second = Mirror(1 << 5, "Second");
+  second->GetTransform().SetPosition({0, -0.5f, 0});
+  second->m_TextureScale = 0.5f;
+  second->m_BlurIterations = 3;
+  second->m_BlurOffset = 2;
+  MakeObject("OnFirstLayers", MeshPrimitives::Cube(), FlatMaterial("Red", {1, 0, 0, 1}), {-1, 1, 2},
+             glm::vec3(1.0f), 4);
+  MakeObject("OnSecondLayers", MeshPrimitives::Cube(), FlatMaterial("Blue", {0, 0, 1, 1}),
+             {1, 1, 2}, glm::vec3(1.0f), 5);
+  RenderFrame();
+  const CameraRecord& rec = Record("Base");
+  ASSERT_EQ(rec.Find("BeginSample", "PlanarReflection Pass").size(), 1u);
+  EXPECT_EQ(rec.Find("SetInvertCulling", "true").size(), 1u);
+  EXPECT_FALSE(TheFeature().m_On);
+  int scope = rec.IndexOf("BeginSample", "PlanarReflection Pass");
+  int end = rec.IndexOf("EndSample", "PlanarReflection Pass", scope);
+  std::vector<std::string> draws, temporaries;
+  for (int i = scope; i < end; ++i) {
+    const RecordedCommand& c = rec.commands[static_cast<size_t>(i)];
+    if (c.kind == "Draw") draws.push_back(c.name);
+    if (c.kind == "GetTemporaryRT") temporaries.push_back(c.name + " " + c.detail);
+  }
+  EXPECT_EQ(draws, std::vector<std::string>{"OnSecondLayers"});
+  EXPECT_EQ(temporaries, (std::vector<std::string>{"_BlurMipDown0 64x32", "_BlurMipDown1 32x16",
+                                                   "_BlurMipDown2 16x8", "_BlurMipUp1 32x16",
+                                                   "_BlurMipUp0 64x32"}));
+  auto maps = rec.Find("GetTemporaryRT", "_ReflectionMap");
+  ASSERT_EQ(maps.size(), 1u);
+  EXPECT_EQ(maps[0]->detail, "128x64");
+  EXPECT_EQ(TheFeature().m_BlurMaterial->GetFloat("_Offset"), 2.0f);
+  // Mirrored about y = -0.5 moved up by the pass's 0.01: y -> -0.98 - y.
+  glm::mat4 mirror(1.0f);
+  mirror[1][1] = -1.0f;
+  mirror[3] = glm::vec4(0, -0.98f, 0, 1);
+  glm::mat4 want = cam->WorldToCameraMatrix() * mirror;
+  glm::mat4 view =
+      rec.commands[static_cast<size_t>(rec.IndexOf("SetViewProjection", "", scope))].view;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(view[c][r], want[c][r], 1e-5f) << c << "," << r;
+}
+
 TEST_F(PlanarReflectionTest, SettersIdleWithoutAPassAndDisposalClearsTheInstance) {
   EXPECT_EQ(PlanarReflection::s_Instance, &TheFeature());
   ASSERT_TRUE(TheFeature().m_BlurMaterial);

@@ -109,11 +109,17 @@ TEST_F(PortraitTest, ViewAxisLandsWhereTheReferencePositionSays) {
     float ndcX, ndcY;
   } rows[] = {{128, 72, {100, 50}, -0.84375f, -0.861111f},
               {128, 72, {-100, 50}, 0.84375f, -0.861111f},
+              // Only x has a sign test: a negative y still counts from the bottom edge (below
+              // it), and leaves x as a positive y does; -0 counts as positive.
+              {128, 72, {100, -50}, -0.84375f, -1.138889f},
+              {128, 72, {-100, -50}, 0.84375f, -1.138889f},
+              {128, 72, {-0.0f, 50}, -1.0f, -0.861111f},
               {256, 144, {100, 50}, -0.84375f, -0.861111f},
               {256, 72, {100, 50}, -0.921875f, -0.861111f},
               {128, 72, {0, 0}, -1.0f, -1.0f}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " at (" +
+                 std::to_string(row.position.x) + ", " + std::to_string(row.position.y) + ")");
     Display::Main().SetSize(row.width, row.height);
     Camera* cam = MakeCamera("Base", {0, 0, -5});
     TheFeature().SetData(Request(row.position, 1.0f));

@@ -190,6 +190,39 @@ TEST_F(TwistShadowTest, LightDirectionIsUpWithoutADirectionalMainLight) {
   EXPECT_EQ(p, glm::vec4(1 + 0.5f * 3, 2.0f * 3, 4 - 3, 1));
 }
 
+TEST_F(TwistShadowTest, AFrameWithoutADirectionalMainLightPublishesTheIdentityPair) {
+  Scene();
+  Light* sun = Sun({45, -90, 0});
+  m_Config->mode = TwistShadowMode::Planar;
+  struct Row {
+    const char* name;
+    bool removeLight;  // else the sun turns into a point light
+  } rows[] = {{"a point light as the sun", false}, {"no light at all", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // A directional frame first, so that the cached pair is not the identity.
+    sun->SetType(LightType::Directional);
+    RenderFrame();
+    ASSERT_NE(Record("Base").Find("SetGlobalMatrix", "_TwistShadowMatrix")[0]->view,
+              glm::mat4(1.0f));
+    if (row.removeLight) {
+      RenderSettings::SetSun(nullptr);
+      Object::DestroyImmediate(&sun->GetGameObject());
+    } else {
+      sun->SetType(LightType::Point);
+    }
+    RenderFrame();
+    const CameraRecord& rec = Record("Base");
+    for (const char* name : {"_TwistShadowMatrix", "_TwistShadowMatrixInv"}) {
+      SCOPED_TRACE(name);
+      auto published = rec.Find("SetGlobalMatrix", name);
+      ASSERT_EQ(published.size(), 1u);
+      EXPECT_EQ(published[0]->view, glm::mat4(1.0f));
+      EXPECT_EQ(Device().Globals().GetMatrix(ShaderProperty::ToID(name)), glm::mat4(1.0f));
+    }
+  }
+}
+
 TEST_F(TwistShadowTest, TheShearPairIsRebuiltOnlyWhenTheLightMovesByTheThreshold) {
   Scene();
   Light* sun = Sun({45, -90, 0});
