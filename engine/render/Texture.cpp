@@ -23,7 +23,7 @@ float WrapCoord(float t, TextureWrapMode mode) {
 
 }  // namespace
 
-glm::vec4 Texture::Sample(glm::vec2 uv) const {
+glm::vec4 Texture::SampleAny(glm::vec2 uv) const {
   float u = WrapCoord(uv.x, m_WrapMode) * m_Width;
   float v = WrapCoord(uv.y, m_WrapMode) * m_Height;
   if (m_FilterMode == FilterMode::Point) {

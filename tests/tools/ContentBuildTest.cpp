@@ -73,7 +73,9 @@ TEST_F(ContentBuildTest, TheVersionConfigurationDescribesEveryBuiltFile) {
   }
   auto expectFile = [&](const char* md5Key, const char* sizeKey, const std::string& file) {
     SCOPED_TRACE(file);
-    if (md5Key) EXPECT_EQ(config[md5Key], Md5::ComputeFileHex(Cdn(file)));
+    if (md5Key) {
+      EXPECT_EQ(config[md5Key], Md5::ComputeFileHex(Cdn(file)));
+    }
     EXPECT_EQ(config[sizeKey], File::Length(Cdn(file)));
   };
   expectFile("LuaFileMd5", "LuaScriptFileSize", "Android/101_gamelogic.script.bundle");
