@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Exceptions.h"
 #include "engine/render/RenderMath.h"
@@ -140,10 +141,14 @@ namespace {
 
 // 8-bit sRGB storage by table: the linear value of each code, and the linear value from which each
 // code rounds up to the next. The same result as encoding, rounding and decoding each write, at a
-// fraction of the cost (writes into sRGB targets are per pixel).
+// fraction of the cost (writes into sRGB targets are per pixel). The code is the number of
+// thresholds at or below the value; a coarse table of that count at steps of 1/4096 gives a start
+// at or below it, from which at most a few thresholds are passed.
 struct SrgbTables {
+  static constexpr int kSteps = 4096;
   std::array<float, 256> decode{};
   std::array<float, 255> thresholds{};
+  std::array<std::uint8_t, kSteps + 1> start{};
   SrgbTables() {
     for (int k = 0; k < 256; ++k)
       decode[static_cast<size_t>(k)] =
@@ -151,15 +156,25 @@ struct SrgbTables {
     for (int k = 0; k < 255; ++k)
       thresholds[static_cast<size_t>(k)] =
           RenderMath::GammaToLinearSpace((static_cast<float>(k) + 0.5f) / 255.0f);
+    for (int i = 0; i <= kSteps; ++i) {
+      const float edge = static_cast<float>(i) / kSteps;
+      start[static_cast<size_t>(i)] = static_cast<std::uint8_t>(
+          std::upper_bound(thresholds.begin(), thresholds.end(), edge) - thresholds.begin());
+    }
+  }
+  int Code(float v) const {
+    // One step below the value's own, so that rounding in v * kSteps never starts too high.
+    const int step = v >= 1.0f ? kSteps : std::max(0, static_cast<int>(v * kSteps) - 1);
+    int code = start[static_cast<size_t>(step)];
+    while (code < 255 && thresholds[static_cast<size_t>(code)] <= v) ++code;
+    return code;
   }
 };
 
 float QuantizeSrgb8(float v) {
   static const SrgbTables tables;
   if (!(v > 0.0f)) return 0.0f;  // NaN too
-  const auto code = std::upper_bound(tables.thresholds.begin(), tables.thresholds.end(), v) -
-                    tables.thresholds.begin();
-  return tables.decode[static_cast<size_t>(code)];
+  return tables.decode[static_cast<size_t>(tables.Code(v))];
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // PNG output (upright, exact bytes) and the colour and matrix helpers.
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/Files.h"
 #include "engine/render/PngWriter.h"
@@ -51,6 +53,36 @@ TEST(RenderMathTest, GammaToLinearFollowsTheSrgbCurve) {
   Color c = RenderMath::GammaToLinear({0.5f, 0.5f, 0.5f, 0.5f});
   EXPECT_NEAR(c.r, 0.214f, 1e-3);
   EXPECT_FLOAT_EQ(c.a, 0.5f);
+}
+
+TEST(RenderMathTest, SrgbStorageKeepsTheCodeAValueRoundsTo) {
+  // An 8-bit sRGB texel holds the decoded value of the code whose rounding interval holds the
+  // value: k thresholds at or below it give code k. Dense values, and each threshold with its
+  // neighbours, where a fast lookup that starts one code too high or too low shows.
+  RenderTextureDescriptor desc(1, 1);
+  desc.sRGB = true;
+  RenderTexture texel(desc, "srgb");
+  std::vector<float> thresholds;
+  for (int k = 0; k < 255; ++k)
+    thresholds.push_back(RenderMath::GammaToLinearSpace((static_cast<float>(k) + 0.5f) / 255.0f));
+  std::vector<float> values;
+  for (int i = 0; i <= 20000; ++i) values.push_back(static_cast<float>(i) / 16000.0f);
+  for (float t : thresholds)
+    for (float v : {std::nextafter(t, 0.0f), t, std::nextafter(t, 2.0f)}) values.push_back(v);
+  int mismatches = 0;
+  for (float v : values) {
+    int code = 0;
+    while (code < 255 && thresholds[static_cast<size_t>(code)] <= v) ++code;
+    const float expected =
+        RenderMath::GammaToLinearSpace(static_cast<float>(code) * (1.0f / 255.0f));
+    texel.SetColor(0, 0, {v, v, v, 1.0f});
+    if (texel.Load(0, 0).r != expected && ++mismatches <= 5)
+      ADD_FAILURE() << "value " << v << " stored as " << texel.Load(0, 0).r << ", code " << code
+                    << " is " << expected;
+  }
+  EXPECT_EQ(mismatches, 0);
+  texel.SetColor(0, 0, {-1.0f, std::nanf(""), 7.0f, 1.0f});
+  EXPECT_EQ(texel.Load(0, 0), glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
 }
 
 TEST(RenderMathTest, InverseOfASingularMatrixIsZero) {
