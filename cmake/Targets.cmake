@@ -3,12 +3,12 @@
 
 set(GC_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
-# Optimised builds without sanitizers (benchmarks, the demo) use -O3: the CPU render device's pixel
-# loops and the stand-in shaders vectorise. There is no fast-math, so results stay those of -O2.
+# The optimised build with debug information (release builds, benchmarks, the demo; plain Release
+# has -O3 already) goes to -O3 without sanitizers: the CPU render device's pixel loops and the
+# stand-in shaders vectorise. There is no fast-math, so results stay those of -O2.
 # GCC 12 then reports -Wrestrict inside std::string's own copies (a known false positive).
 if(NOT GC_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
-  string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   list(APPEND GC_WARNINGS -Wno-restrict)
 endif()
 

@@ -27,9 +27,7 @@ void DrawObjectsPass::Execute(ScriptableRenderContext& context, RenderingData& r
   SortingSettings sorting;
   sorting.criteria = m_IsOpaque ? cam.defaultOpaqueSortFlags : SortingCriteria::CommonTransparent;
   sorting.cameraPosition = cam.worldSpaceCameraPos;
-  DrawingSettings drawing(m_ShaderTags[0], sorting);
-  for (size_t i = 1; i < m_ShaderTags.size(); ++i)
-    drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTags[i]);
+  DrawingSettings drawing(m_ShaderTags, sorting);
   drawing.mainLightIndex = renderingData.lightData.mainLightIndex;
   FilteringSettings filtering = m_Filtering;
   if (cam.camera) filtering.layerMask &= cam.camera->CullingMask();

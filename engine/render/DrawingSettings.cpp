@@ -4,6 +4,11 @@
 
 namespace engine {
 
+DrawingSettings::DrawingSettings(const std::vector<ShaderTagId>& passes, SortingSettings sorting)
+    : DrawingSettings(passes.empty() ? ShaderTagId() : passes[0], sorting) {
+  for (size_t i = 1; i < passes.size(); ++i) SetShaderPassName(static_cast<int>(i), passes[i]);
+}
+
 void DrawingSettings::SetShaderPassName(int index, ShaderTagId tag) {
   if (index < 0 || index >= kMaxShaderPasses)
     throw IndexOutOfRangeException("shader pass index " + std::to_string(index) + " outside 0-15");

@@ -85,6 +85,8 @@ class DrawingSettings {
   DrawingSettings() = default;
   DrawingSettings(ShaderTagId firstPass, SortingSettings sorting)
       : sortingSettings(sorting), m_Passes{std::move(firstPass)} {}
+  // Pass i of the list as shader pass i (an empty list gives one unnamed pass).
+  DrawingSettings(const std::vector<ShaderTagId>& passes, SortingSettings sorting);
 
   // Index beyond the current count grows the list (up to 16).
   void SetShaderPassName(int index, ShaderTagId tag);

@@ -17,35 +17,19 @@ namespace {
 
 float Quantize8(float v) { return RenderTexture::Quantize8(v); }
 
-float WrapCoord(float t, TextureWrapMode mode) {
-  if (mode == TextureWrapMode::Clamp) return std::clamp(t, 0.0f, 1.0f);
-  return t - std::floor(t);
-}
-
 }  // namespace
 
-glm::vec4 Texture::SampleAny(glm::vec2 uv) const {
-  float u = WrapCoord(uv.x, m_WrapMode) * m_Width;
-  float v = WrapCoord(uv.y, m_WrapMode) * m_Height;
-  if (m_FilterMode == FilterMode::Point) {
-    return Load(std::min(static_cast<int>(u), m_Width - 1),
-                std::min(static_cast<int>(v), m_Height - 1));
-  }
-  float fx = u - 0.5f;
-  float fy = v - 0.5f;
-  int x0 = static_cast<int>(std::floor(fx));
-  int y0 = static_cast<int>(std::floor(fy));
-  float tx = fx - x0;
-  float ty = fy - y0;
-  // At a texel centre (a copy between equal sizes) one fetch is the whole answer.
+glm::vec4 Texture::SamplePoint(glm::vec2 uv) const {
+  const float u = Wrap(uv.x) * static_cast<float>(m_Width);
+  const float v = Wrap(uv.y) * static_cast<float>(m_Height);
+  return Load(std::min(static_cast<int>(u), m_Width - 1),
+              std::min(static_cast<int>(v), m_Height - 1));
+}
+
+glm::vec4 Texture::SampleEdge(int x0, int y0, float tx, float ty) const {
+  // A texel centre on the last row or column.
   if (m_Texels && tx < 1e-4f && ty < 1e-4f && x0 >= 0 && y0 >= 0)
     return m_Texels[static_cast<size_t>(y0) * m_Width + x0];
-  // Inside the texture no wrapping is needed: the four texels are two pairs in two rows.
-  if (m_Texels && x0 >= 0 && y0 >= 0 && x0 + 1 < m_Width && y0 + 1 < m_Height) {
-    const glm::vec4* r0 = m_Texels + static_cast<size_t>(y0) * m_Width + x0;
-    const glm::vec4* r1 = r0 + m_Width;
-    return glm::mix(glm::mix(r0[0], r0[1], tx), glm::mix(r1[0], r1[1], tx), ty);
-  }
   auto at = [&](int x, int y) {
     if (m_WrapMode == TextureWrapMode::Repeat) {
       x = ((x % m_Width) + m_Width) % m_Width;

@@ -79,30 +79,24 @@ class Texture : public Object {
   // Texel (x, y), row 0 at the bottom; x and y are clamped. Depth-only textures give (d, d, d, 1).
   virtual glm::vec4 Load(int x, int y) const = 0;
   // uv in [0, 1] from the bottom-left corner, with the texture's filter and wrap modes. A bilinear
-  // fetch inside a colour plane is inline (the shaders' inner loops); the rest is SampleAny.
+  // fetch inside a colour plane is inline (the shaders' inner loops); point sampling, the edges
+  // and textures without a colour plane are out of line.
   glm::vec4 Sample(glm::vec2 uv) const {
-    if (m_Texels && m_FilterMode != FilterMode::Point) {
-      float u = (m_WrapMode == TextureWrapMode::Clamp ? std::clamp(uv.x, 0.0f, 1.0f)
-                                                      : uv.x - std::floor(uv.x)) *
-                    static_cast<float>(m_Width) -
-                0.5f;
-      float v = (m_WrapMode == TextureWrapMode::Clamp ? std::clamp(uv.y, 0.0f, 1.0f)
-                                                      : uv.y - std::floor(uv.y)) *
-                    static_cast<float>(m_Height) -
-                0.5f;
-      float fu = std::floor(u), fv = std::floor(v);
-      int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-      float tx = u - fu, ty = v - fv;
-      if (x0 >= 0 && y0 >= 0 && x0 + 1 < m_Width && y0 + 1 < m_Height) {
-        const glm::vec4* r0 = m_Texels + static_cast<size_t>(y0) * m_Width + x0;
-        if (tx < 1e-4f && ty < 1e-4f) return r0[0];
-        const glm::vec4* r1 = r0 + m_Width;
-        return glm::mix(glm::mix(r0[0], r0[1], tx), glm::mix(r1[0], r1[1], tx), ty);
-      }
+    if (m_FilterMode == FilterMode::Point) return SamplePoint(uv);
+    const float u = Wrap(uv.x) * static_cast<float>(m_Width) - 0.5f;
+    const float v = Wrap(uv.y) * static_cast<float>(m_Height) - 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v);
+    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
+    const float tx = u - fu, ty = v - fv;
+    if (m_Texels && x0 >= 0 && y0 >= 0 && x0 + 1 < m_Width && y0 + 1 < m_Height) {
+      const glm::vec4* r0 = m_Texels + static_cast<size_t>(y0) * m_Width + x0;
+      // At a texel centre (a copy between equal sizes) one fetch is the whole answer.
+      if (tx < 1e-4f && ty < 1e-4f) return r0[0];
+      const glm::vec4* r1 = r0 + m_Width;
+      return glm::mix(glm::mix(r0[0], r0[1], tx), glm::mix(r1[0], r1[1], tx), ty);
     }
-    return SampleAny(uv);
+    return SampleEdge(x0, y0, tx, ty);
   }
-  glm::vec4 SampleAny(glm::vec2 uv) const;
   // Mip levels (1 without mips) and a sample at a level of detail (0 is the full image; between
   // levels the two nearest are blended). Without mips it is Sample.
   virtual int MipCount() const { return 1; }
@@ -118,6 +112,15 @@ class Texture : public Object {
   int m_Height;
   FilterMode m_FilterMode = FilterMode::Bilinear;
   TextureWrapMode m_WrapMode = TextureWrapMode::Repeat;
+
+ private:
+  float Wrap(float t) const {
+    return m_WrapMode == TextureWrapMode::Clamp ? std::clamp(t, 0.0f, 1.0f) : t - std::floor(t);
+  }
+  glm::vec4 SamplePoint(glm::vec2 uv) const;
+  // The bilinear fetch at texel (x0, y0) with weights (tx, ty) where a neighbour lies outside the
+  // texture (wrapped or clamped) or there is no colour plane.
+  glm::vec4 SampleEdge(int x0, int y0, float tx, float ty) const;
 };
 
 // An image texture (RGBA float, 8-bit quantised unless made as a float texture).

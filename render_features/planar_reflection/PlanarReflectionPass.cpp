@@ -178,9 +178,7 @@ void PlanarReflectionPass::Execute(ScriptableRenderContext& context, RenderingDa
         SortingSettings sorting;
         sorting.criteria = cam.defaultOpaqueSortFlags;
         sorting.cameraPosition = cam.worldSpaceCameraPos;
-        DrawingSettings drawing(m_ShaderTagIdList[0], sorting);
-        for (size_t i = 1; i < m_ShaderTagIdList.size(); ++i)
-          drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTagIdList[i]);
+        DrawingSettings drawing(m_ShaderTagIdList, sorting);
         if (cam.camera) {
           ScriptableCullingParameters culling;
           ScriptableRenderContext::TryGetCullingParameters(*cam.camera, culling);

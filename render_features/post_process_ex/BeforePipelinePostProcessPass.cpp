@@ -20,9 +20,7 @@ void BeforePipelinePostProcessPass::Execute(ScriptableRenderContext& context,
   SortingSettings sorting;
   sorting.criteria = SortingCriteria::CommonTransparent;
   sorting.cameraPosition = cam.worldSpaceCameraPos;
-  DrawingSettings drawing(m_ShaderTagIdList[0], sorting);
-  for (size_t i = 1; i < m_ShaderTagIdList.size(); ++i)
-    drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTagIdList[i]);
+  DrawingSettings drawing(m_ShaderTagIdList, sorting);
   drawing.mainLightIndex = renderingData.lightData.mainLightIndex;
   context.DrawRenderers(renderingData.cullResults, drawing, m_FilteringSettings,
                         &m_RenderStateBlock);

@@ -102,10 +102,7 @@ void RenderObjectsExPass::Execute(ScriptableRenderContext& context, RenderingDat
   sorting.criteria = overrideSortingCriteria == SortingCriteria::None ? cam.defaultOpaqueSortFlags
                                                                       : overrideSortingCriteria;
   sorting.cameraPosition = cam.worldSpaceCameraPos;
-  DrawingSettings drawing(m_ShaderTagIdList.empty() ? ShaderTagId() : m_ShaderTagIdList[0],
-                          sorting);
-  for (size_t i = 1; i < m_ShaderTagIdList.size(); ++i)
-    drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTagIdList[i]);
+  DrawingSettings drawing(m_ShaderTagIdList, sorting);
   drawing.overrideMaterial = m_OverrideMaterial;
   drawing.overrideMaterialPassIndex = m_OverrideMaterialPassIndex;
   drawing.mainLightIndex = renderingData.lightData.mainLightIndex;

@@ -109,9 +109,7 @@ void UIDrawModelPass::Execute(ScriptableRenderContext& context, RenderingData& r
   SortingSettings sorting;
   sorting.criteria = SortingCriteria::CommonOpaque;
   sorting.cameraPosition = cam.worldSpaceCameraPos;
-  DrawingSettings drawing(m_ShaderTagIdList[0], sorting);
-  for (size_t i = 1; i < m_ShaderTagIdList.size(); ++i)
-    drawing.SetShaderPassName(static_cast<int>(i), m_ShaderTagIdList[i]);
+  DrawingSettings drawing(m_ShaderTagIdList, sorting);
   drawing.mainLightIndex = renderingData.lightData.mainLightIndex;
   drawing.perObjectData = static_cast<PerObjectData>(17);
   drawing.enableInstancing = false;
