@@ -5,6 +5,14 @@
 
 namespace engine {
 
+namespace {
+// A depth-only binding has no colour attachment.
+std::vector<RenderTargetIdentifier> ColorAttachments(const RenderTargetIdentifier& color) {
+  if (color.IsNone()) return {};
+  return {color};
+}
+}  // namespace
+
 RenderTargetIdentifier::RenderTargetIdentifier(RenderTexture* texture)
     : m_Type(texture ? BuiltinRenderTextureType::Texture : BuiltinRenderTextureType::None),
       m_Texture(texture) {}
@@ -65,14 +73,8 @@ void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& color,
                                     const RenderTargetIdentifier& depth,
                                     RenderBufferLoadAction depthLoad,
                                     RenderBufferStoreAction depthStore) {
-  commands::SetRenderTarget c;
-  if (!color.IsNone()) c.colors.push_back(color);
-  c.depth = depth;
-  c.colorLoad = colorLoad;
-  c.colorStore = colorStore;
-  c.depthLoad = depthLoad;
-  c.depthStore = depthStore;
-  m_Commands.push_back(std::move(c));
+  m_Commands.push_back(commands::SetRenderTarget{ColorAttachments(color), depth, colorLoad,
+                                                 colorStore, depthLoad, depthStore});
 }
 
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target) {
@@ -87,10 +89,7 @@ void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& color,
 
 void CommandBuffer::SetRenderTarget(const std::vector<RenderTargetIdentifier>& colors,
                                     const RenderTargetIdentifier& depth) {
-  commands::SetRenderTarget c;
-  c.colors = colors;
-  c.depth = depth;
-  m_Commands.push_back(std::move(c));
+  m_Commands.push_back(commands::SetRenderTarget{colors, depth});
 }
 
 void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::vec4& color,

@@ -105,6 +105,31 @@ class CpuDevice {
   void WaitFence(const GraphicsFence& fence);
 
  private:
+  // One handler per command type (CpuDeviceCommands.cpp): Execute does not compile for a command
+  // type that has none.
+  void Handle(const commands::SetGlobalFloat& c);
+  void Handle(const commands::SetGlobalVector& c);
+  void Handle(const commands::SetGlobalMatrix& c);
+  void Handle(const commands::SetGlobalTexture& c);
+  void Handle(const commands::SetKeyword& c);
+  void Handle(const commands::SetViewProjection& c);
+  void Handle(const commands::SetViewport& c);
+  void Handle(const commands::SetRenderTarget& c);
+  void Handle(const commands::ClearRenderTarget& c);
+  void Handle(const commands::GetTemporaryRT& c);
+  void Handle(const commands::ReleaseTemporaryRT& c);
+  void Handle(const commands::Blit& c);
+  void Handle(const commands::DrawMesh& c);
+  void Handle(const commands::DrawProcedural& c);
+  void Handle(const commands::SetInvertCulling& c);
+  void Handle(const commands::Sample& c);
+  void Handle(const commands::SetGlobalInteger& c);
+  void Handle(const commands::SetComputeValue& c);
+  void Handle(const commands::SetComputeBinding& c);
+  void Handle(const commands::DispatchCompute& c);
+  void Handle(const commands::GraphicsFenceOp& c);
+  void Handle(const commands::DrawRenderer& c);
+
   void RecordBinding(const commands::SetRenderTarget& binding);
   void FullViewport();
   ShaderContext MakeContext(const glm::mat4& objectToWorld, const Material* material,
