@@ -47,16 +47,23 @@ function(gc_executable name)
   gc_apply_common(${name})
 endfunction()
 
-# gc_test(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with CTest, one entry per test.
+# gc_test(NAME SOURCES ... DEPS ... [TIMEOUT S] [ONE_ENTRY]): a GoogleTest binary registered with
+# CTest, one entry per test; with ONE_ENTRY one for the whole binary, whose tests then share what
+# they render or load once per process.
 function(gc_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_ENTRY" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gc_apply_common(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_ONE_ENTRY)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # gc_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark binary (not run by CTest).

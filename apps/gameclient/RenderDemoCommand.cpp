@@ -1,25 +1,17 @@
-// render-demo: renders the render sample scene with the CPU device and writes the display's image
-// as "frame.png" in the output folder, then one PNG per effect shot of the sample (EffectShots.h),
-// one per UI feature ("ui_blur.png", "ui_capture.png") and one per feature showcase of
-// samples/render.
+// render-demo: renders the images of the render sample (samples/render/DemoImages.h: the sample
+// scene as "frame.png", its UI images, one per effect shot and one per feature showcase) with the
+// CPU device and writes them as PNG files in the output folder.
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "apps/gameclient/Commands.h"
-#include "apps/gameclient/RenderDemoUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/render/Display.h"
 #include "engine/render/PngWriter.h"
-#include "engine/render/RenderPipeline.h"
-#include "render_features/RenderFeatures.h"
-#include "samples/render/EffectShots.h"
-#include "samples/render/FeatureShowcases.h"
-#include "samples/render/SampleScene.h"
-#include "samples/shaders/SampleShaders.h"
+#include "samples/render/DemoImages.h"
 
 namespace gameclient {
 
@@ -28,7 +20,7 @@ namespace {
 struct RenderDemoOptions {
   std::string out;
   std::string size = "1280x720";
-  int frames = 3;
+  int frames = samples::kDemoFrames;
 };
 
 // "WxH" with two positive decimal sides of at most 8192.
@@ -44,22 +36,6 @@ void ParseSize(const std::string& text, int& width, int& height) {
     ExitWith(kExitUsage, "--size must be WxH with sides 1-8192, such as 1280x720");
 }
 
-// Renders one showcase with a pipeline of its own and writes its image.
-void RenderShowcase(engine::Engine& eng, const samples::Showcase& showcase,
-                    const std::string& out) {
-  engine::RenderPipeline pipeline(showcase.pipelineAsset);
-  pipeline.Attach(eng);
-  eng.Scenes().LoadScene(showcase.sceneDocument, showcase.file, engine::LoadSceneMode::Single);
-  for (int i = 0; i < showcase.frames; ++i) {
-    if (showcase.beforeFrame) showcase.beforeFrame(i);
-    eng.GetClock().Advance(1.0 / 30.0);
-    eng.RunFrame();
-  }
-  std::string path = engine::Path::Combine(out, showcase.file);
-  engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
-  std::printf("wrote %s\n", path.c_str());
-}
-
 void Run(const RenderDemoOptions& options) {
   int width = 0, height = 0;
   ParseSize(options.size, width, height);
@@ -70,42 +46,16 @@ void Run(const RenderDemoOptions& options) {
   engine::EngineOptions engineOptions;
   engineOptions.clockMode = engine::ClockMode::Manual;
   engine::Engine eng(std::move(engineOptions));
-  samples::RegisterSampleShaders();
-  RegisterRenderFeatures();
-  samples::RegisterSampleAssets();
-  engine::Display::Main().SetSize(width, height);
-  {
-    engine::RenderPipeline pipeline(samples::SamplePipelineAsset());
-    pipeline.Attach(eng);
-    samples::LoadSampleScene();
-    for (int i = 0; i < options.frames; ++i) {
-      eng.GetClock().Advance(1.0 / 30.0);
-      eng.RunFrame();
-    }
-    engine::Directory::CreateDirectory(options.out);
-    std::string path = engine::Path::Combine(options.out, "frame.png");
-    engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
-    std::printf("wrote %s (%dx%d, %d frames)\n", path.c_str(), width, height, options.frames);
-    for (const std::string& image :
-         {WriteUIBlurImage(eng, options.out), WriteUICaptureImage(eng, options.out)})
-      std::printf("wrote %s\n", image.c_str());
-  }
-  for (const samples::EffectShot& shot : samples::EffectShots()) {
-    engine::RenderPipeline pipeline(shot.pipelineAsset);
-    pipeline.Attach(eng);
-    samples::LoadSampleScene();
-    if (shot.afterLoad) shot.afterLoad();
-    for (int i = 0; i < options.frames; ++i) {
-      if (shot.beforeFrame) shot.beforeFrame();
-      eng.GetClock().Advance(1.0 / 30.0);
-      eng.RunFrame();
-    }
-    std::string path = engine::Path::Combine(options.out, shot.fileName);
-    engine::PngWriter::WriteTexture(path, engine::Display::Main().Backbuffer());
-    std::printf("wrote %s\n", path.c_str());
-  }
-  for (const samples::Showcase& showcase : samples::FeatureShowcases())
-    RenderShowcase(eng, showcase, options.out);
+  engine::Directory::CreateDirectory(options.out);
+  samples::RenderDemoImages(
+      eng, width, height, options.frames, [&](const samples::DemoImage& image) {
+        std::string path = engine::Path::Combine(options.out, image.file);
+        engine::PngWriter::Write(path, image.width, image.height, image.rgba, true);
+        if (image.file == "frame.png")
+          std::printf("wrote %s (%dx%d, %d frames)\n", path.c_str(), width, height, options.frames);
+        else
+          std::printf("wrote %s\n", path.c_str());
+      });
   engine::Log::RemoveSink(console);
 }
 
