@@ -46,9 +46,9 @@ void RenderPortraitPass::Execute(ScriptableRenderContext& context, RenderingData
         cmd.SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
         cmd.SetGlobalVector(_CustomLightDirection, keptLight);
         cmd.SetGlobalVector(shaderWorldSpaceCameraPos, keptCameraPos);
-        const int width = cam.camera ? cam.camera->PixelWidth() : cam.pixelWidth;
-        const int height = cam.camera ? cam.camera->PixelHeight() : cam.pixelHeight;
-        cmd.SetViewport({0, 0, width, height});
+        // The whole of the camera's target, which a render scale makes smaller than its pixels.
+        cmd.SetViewport(
+            {0, 0, cam.cameraTargetDescriptor.width, cam.cameraTargetDescriptor.height});
       });
 }
 
