@@ -92,10 +92,11 @@ RenderPassInputSummary ScriptableRenderer::GetRenderPassInputs() const {
 
 void ScriptableRenderer::SetRenderTarget(CommandBuffer& cmd, const RenderTargetIdentifier& color,
                                          const RenderTargetIdentifier& depth, ClearFlag clearFlag,
-                                         const Color& clearColor, RenderBufferLoadAction colorLoad,
-                                         RenderBufferLoadAction depthLoad,
+                                         const Color& clearColor,
                                          RenderBufferStoreAction colorStore,
-                                         RenderBufferStoreAction depthStore) {
+                                         RenderBufferStoreAction depthStore,
+                                         RenderBufferLoadAction colorLoad,
+                                         RenderBufferLoadAction depthLoad) {
   // Whatever a clear overwrites need not be loaded.
   RenderBufferLoadAction effectiveColor =
       HasFlag(clearFlag, ClearFlag::Color) ? RenderBufferLoadAction::DontCare : colorLoad;
@@ -241,8 +242,8 @@ void ScriptableRenderer::SetRenderPassAttachments(ScriptableRenderContext& conte
   if (sameTarget && clear == ClearFlag::None && colorStore == device.ActiveColorStore() &&
       depthStore == device.ActiveDepthStore())
     return;
-  SetRenderTarget(cmd, color, depth, clear, clearColor, pass.colorLoadActions()[0],
-                  pass.depthLoadAction(), colorStore, depthStore);
+  SetRenderTarget(cmd, color, depth, clear, clearColor, colorStore, depthStore,
+                  pass.colorLoadActions()[0], pass.depthLoadAction());
 }
 
 }  // namespace engine

@@ -74,10 +74,10 @@ class ScriptableRenderer {
   static void SetRenderTarget(CommandBuffer& cmd, const RenderTargetIdentifier& color,
                               const RenderTargetIdentifier& depth, ClearFlag clearFlag,
                               const Color& clearColor,
-                              RenderBufferLoadAction colorLoad = RenderBufferLoadAction::Load,
-                              RenderBufferLoadAction depthLoad = RenderBufferLoadAction::Load,
                               RenderBufferStoreAction colorStore = RenderBufferStoreAction::Store,
-                              RenderBufferStoreAction depthStore = RenderBufferStoreAction::Store);
+                              RenderBufferStoreAction depthStore = RenderBufferStoreAction::Store,
+                              RenderBufferLoadAction colorLoad = RenderBufferLoadAction::Load,
+                              RenderBufferLoadAction depthLoad = RenderBufferLoadAction::Load);
 
  protected:
   virtual void Dispose(bool /*disposing*/) {}

@@ -40,7 +40,9 @@ void PlanarReflection::AddRenderPasses(ScriptableRenderer& renderer, RenderingDa
 }
 
 void PlanarReflection::Dispose(bool) {
-  if (s_Instance == this) s_Instance = nullptr;
+  // Any feature's disposal, not only the instance's own: after it the game code reaches no
+  // feature until the next creation.
+  s_Instance = nullptr;
   if (pass) pass->SetBlurMaterial(nullptr);
   if (m_BlurMaterial) Object::DestroyImmediate(m_BlurMaterial.get());
   m_BlurMaterial.reset();

@@ -3,7 +3,8 @@
 // the texture scale and the blur values; the next pass scheduling of a camera that is not an
 // overlay camera enqueues the pass (PlanarReflectionPass) and clears the request. The blur uses
 // the dual-Kawase shader "Hidden/PostProcessEX/DualKawaseBlur"; without it the reflection is
-// published unblurred. s_Instance is the feature created last, cleared at disposal.
+// published unblurred. s_Instance is the feature created last, cleared by the disposal of any
+// feature (by a destruction only when it is the destroyed one).
 #pragma once
 
 #include <glm/vec3.hpp>

@@ -21,10 +21,10 @@ class PlanarReflectionToggle : public engine::Behaviour {
 
   float m_Offset = 0.01f;
   std::int32_t m_LayerMask = 0;
-  float m_TextureScale = 1.0f;  // 0.1 to 1 in the editor
+  float m_TextureScale = 1.0f;
   bool m_BlurOn = true;
-  int m_BlurIterations = 1;  // 1 to 5 in the editor; the pass uses at most 4
-  int m_BlurOffset = 0;      // 0 to 5 in the editor
+  int m_BlurIterations = 1;  // the pass uses at most 4
+  int m_BlurOffset = 0;
 
   static void DescribeFields(engine::FieldTable<PlanarReflectionToggle>& f);
 };

@@ -22,7 +22,8 @@ class RenderObjectsExFeature : public engine::ScriptableRendererFeature {
   RenderObjectsSettings settings;
   std::unique_ptr<RenderObjectsExPass> renderObjectsPass;
 
-  // The pass built exactly as this feature builds its own (creation steps 1 to 6), with the given
+  // The pass built exactly as this feature builds its own at creation (the event raised to at
+  // least 150, the material, depth, stencil, sorting and float overrides copied), with the given
   // profiler tag; also used by other features that hold these settings.
   static std::unique_ptr<RenderObjectsExPass> BuildPass(const std::string& profilerTag,
                                                         RenderObjectsSettings& settings);

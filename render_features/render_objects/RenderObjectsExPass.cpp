@@ -97,7 +97,7 @@ void RenderObjectsExPass::SetupRenderTarget(CommandBuffer& cmd,
 
 void RenderObjectsExPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   const CameraData& cam = renderingData.cameraData;
-  // 1. Drawing settings.
+  // Drawing settings: the override sorting, or the camera's opaque sorting when none is set.
   SortingSettings sorting;
   sorting.criteria = overrideSortingCriteria == SortingCriteria::None ? cam.defaultOpaqueSortFlags
                                                                       : overrideSortingCriteria;
@@ -107,14 +107,14 @@ void RenderObjectsExPass::Execute(ScriptableRenderContext& context, RenderingDat
   drawing.overrideMaterialPassIndex = m_OverrideMaterialPassIndex;
   drawing.mainLightIndex = renderingData.lightData.mainLightIndex;
 
-  // 2. Aspect, buffer, scope.
-  const float aspect = cam.aspectRatio;
+  // The profiling section, on a pooled buffer.
   CommandBuffer* cmd = CommandBufferPool::Get(m_ProfilingSampler);
   cmd->BeginSample(m_ProfilingSampler);
 
-  // 3. The pass's own camera.
+  // The pass's own camera: its field of view, and the camera's view moved by the offset.
   const CustomCameraSettings& cs = *m_CameraSettings;
   if (cs.overrideCamera) {
+    const float aspect = cam.aspectRatio;
     float nearClip = cam.camera ? cam.camera->NearClipPlane() : 0.3f;
     float farClip = cam.camera ? cam.camera->FarClipPlane() : 1000.0f;
     glm::mat4 projection = RenderMath::GpuProjection(
@@ -125,8 +125,10 @@ void RenderObjectsExPass::Execute(ScriptableRenderContext& context, RenderingDat
     cmd->SetViewProjectionMatrices(view, projection);
   }
 
-  // 4. Overrides set; restore values chosen. The settings' list may have grown since creation
-  // (edited live): the restore list follows its length so every index has a slot.
+  // The float overrides, each with the value it goes back to after the draw: the global render
+  // settings' value for the frame, or the override itself without them. The settings' list may
+  // have grown since creation (edited live): the restore list follows its length so every index
+  // has a slot.
   static const std::vector<FloatSetting> kNone;
   const std::vector<FloatSetting>& overrides =
       m_OverrideFloatingSettings ? *m_OverrideFloatingSettings : kNone;
@@ -139,20 +141,19 @@ void RenderObjectsExPass::Execute(ScriptableRenderContext& context, RenderingDat
     m_RestoreFloatingSettings[i] = FloatSetting{entry.name, restore};
   }
 
-  // 5-6. Draw.
+  // The draw, with the overrides in force.
   context.ExecuteCommandBuffer(*cmd);
   cmd->Clear();
   context.DrawRenderers(renderingData.cullResults, drawing, m_FilteringSettings,
                         &m_RenderStateBlock);
 
-  // 7. The camera's own matrices again.
+  // The camera's own matrices again.
   if (cs.overrideCamera && cs.restoreCamera)
     cmd->SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
 
-  // 8. Restore the floats, in list order.
+  // The floats back, in list order.
   for (const FloatSetting& r : m_RestoreFloatingSettings) cmd->SetGlobalFloat(r.name, r.value);
 
-  // 9.
   cmd->EndSample(m_ProfilingSampler);
   context.ExecuteCommandBuffer(*cmd);
   CommandBufferPool::Release(cmd);

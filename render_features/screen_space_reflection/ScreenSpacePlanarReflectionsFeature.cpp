@@ -56,5 +56,7 @@ void ScreenSpacePlanarReflectionsFeature::AddRenderPasses(ScriptableRenderer& re
 
 void ScreenSpacePlanarReflectionsFeature::Dispose(bool) {
   ReleaseBuffer();
-  if (instance == this) instance = nullptr;
+  // Any feature's disposal, not only the instance's own: after it the game code reaches no
+  // feature until the next creation.
+  instance = nullptr;
 }

@@ -6,7 +6,8 @@
 // (compute support, a graphics API other than OpenGL ES 3, post-processing on) consumes the
 // request, asks for the opaque colour copy and enqueues the pass at 450. A camera that sees no
 // request releases the kernels' buffer; the buffer is kept while the half size keeps its element
-// count. `instance` is the feature created last, cleared at disposal.
+// count. `instance` is the feature created last, cleared by the disposal of any feature (by a
+// destruction only when it is the destroyed one).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsSettings.h"
 
+#include "engine/core/RangeAttribute.h"
+
 using S = ScreenSpacePlanarReflectionsSettings;
 
 void S::DescribeFields(engine::FieldTable<S>& f) {
@@ -13,6 +15,6 @@ void S::DescribeFields(engine::FieldTable<S>& f) {
   f.Field("RenderReflectiveLayer", &S::RenderReflectiveLayer);
   f.Field("ReflectiveSurfaceLayer", &S::ReflectiveSurfaceLayer);
   f.Field("StencilOptimization", &S::StencilOptimization);
-  f.Field("StencilValue", &S::StencilValue);
+  f.Field("StencilValue", &S::StencilValue).Attribute<engine::RangeAttribute>(1.0f, 255.0f);
   f.Field("EnqueuedStencilPass", &S::EnqueuedStencilPass);
 }

@@ -29,7 +29,6 @@ struct ScreenSpacePlanarReflectionsSettings {
   bool RenderReflectiveLayer = true;
   std::int32_t ReflectiveSurfaceLayer = 0;
   bool StencilOptimization = true;
-  // 1 to 255 in the editor.
   int StencilValue = 255;
   bool EnqueuedStencilPass = false;
 

@@ -41,5 +41,7 @@ void UIDrawModelFeature::AddRenderPasses(ScriptableRenderer& renderer,
 void UIDrawModelFeature::Dispose(bool) {
   if (m_Pass) m_Pass->Clear();
   IsUsing = false;
-  if (s_Instance == this) s_Instance = nullptr;
+  // Any feature's disposal, not only the instance's own: after it the game code reaches no
+  // feature until the next creation.
+  s_Instance = nullptr;
 }

@@ -1,7 +1,8 @@
 // The UI model texture feature: while IsUsing is set (by a UIDrawModelHelper or the game code),
 // every camera of a stack enqueues the pass; the base camera draws the models into the texture
 // named by the settings and the camera that resolves the stack releases it (UIDrawModelPass).
-// Instance is the feature created last; disposal clears it and IsUsing.
+// Instance is the feature created last; disposing any feature clears it (and that feature's
+// IsUsing), destroying one clears only its own.
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>

@@ -137,7 +137,7 @@ TEST(RenderPassTest, BindingTurnsClearedAttachmentsToDontCare) {
     CommandBuffer cmd;
     ScriptableRenderer::SetRenderTarget(cmd, RenderTargetIdentifier("_Color"),
                                         RenderTargetIdentifier("_Depth"), row.clear, {0, 0, 0, 0},
-                                        row.colorIn, row.depthIn, Store::Store, Store::DontCare);
+                                        Store::Store, Store::DontCare, row.colorIn, row.depthIn);
     ASSERT_GE(cmd.Commands().size(), 1u);
     auto& bind = std::get<commands::SetRenderTarget>(cmd.Commands()[0]);
     EXPECT_EQ(bind.colorLoad, row.colorOut);

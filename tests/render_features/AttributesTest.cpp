@@ -1,9 +1,12 @@
-// Inspector markers and type metadata: the four attributes, where they may go, the marked field,
+// Inspector markers and type metadata: the four attributes, where they may go, the marked fields,
 // and the render-objects feature's tooltip and preset exclusion.
+#include "engine/core/RangeAttribute.h"
 #include "engine/render/ScriptableRendererFeature.h"
 #include "render_features/RenderFeatures.h"
 #include "render_features/attributes/PropertyAttributes.h"
+#include "render_features/planar_reflection/PlanarReflectionToggle.h"
 #include "render_features/render_objects/RenderObjectsSettings.h"
+#include "render_features/screen_space_reflection/ScreenSpacePlanarReflectionsSettings.h"
 #include "tests/render_features/FeatureTestSupport.h"
 
 namespace render_test {
@@ -50,6 +53,30 @@ TEST(AttributesTest, RenderingLayerMaskFieldCarriesItsPicker) {
       engine::FieldsOf<RenderObjectsSettings>().Info("customFilterSettings");
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(filter->formerNames, (std::vector<std::string>{"filterSettings"}));
+}
+
+TEST(AttributesTest, RangedFieldsCarryTheirSliderRanges) {
+  const auto& toggle = engine::FieldsOf<PlanarReflectionToggle>();
+  const auto& sspr = engine::FieldsOf<ScreenSpacePlanarReflectionsSettings>();
+  struct Row {
+    const char* name;
+    const engine::FieldInfo* info;
+    float min, max;
+  } rows[] = {
+      {"m_TextureScale", toggle.Info("m_TextureScale"), 0.1f, 1.0f},
+      {"m_BlurIterations", toggle.Info("m_BlurIterations"), 1.0f, 5.0f},
+      {"m_BlurOffset", toggle.Info("m_BlurOffset"), 0.0f, 5.0f},
+      {"StencilValue", sspr.Info("StencilValue"), 1.0f, 255.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(row.info, nullptr);
+    const auto* range = row.info->GetAttribute<engine::RangeAttribute>();
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->min, row.min);
+    EXPECT_EQ(range->max, row.max);
+  }
+  EXPECT_EQ(toggle.Info("m_Offset")->GetAttribute<engine::RangeAttribute>(), nullptr);
 }
 
 TEST(AttributesTest, RenderObjectsFeatureTypeHasItsTooltipAndNoPresets) {

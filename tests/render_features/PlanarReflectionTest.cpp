@@ -2,6 +2,7 @@
 // request with the toggle, the recorded frame, the blur pyramid and the reflected pixels.
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -345,6 +346,24 @@ TEST_F(PlanarReflectionTest, SettersIdleWithoutAPassAndDisposalClearsTheInstance
   EXPECT_TRUE(info->GetAttribute<Property::LayerMaskAttribute>());
   toggle->SetOffest(0.5f);
   EXPECT_EQ(toggle->offest(), 0.5f);
+}
+
+TEST_F(PlanarReflectionTest, AnyDisposalClearsTheInstanceADestructionOnlyItsOwn) {
+  PlanarReflection& first = TheFeature();
+  auto second = std::make_unique<PlanarReflection>();
+  auto third = std::make_unique<PlanarReflection>();
+  third->Create();
+  second->Create();
+  ASSERT_EQ(PlanarReflection::s_Instance, second.get());
+  // Destroyed without disposal, a feature takes only its own instance along.
+  third.reset();
+  EXPECT_EQ(PlanarReflection::s_Instance, second.get());
+  // Disposal clears it whichever feature is disposed.
+  first.Dispose();
+  EXPECT_EQ(PlanarReflection::s_Instance, nullptr);
+  second->Create();
+  second.reset();
+  EXPECT_EQ(PlanarReflection::s_Instance, nullptr);
 }
 
 TEST_F(PlanarReflectionTest, AboveThePlaneIsMirroredBelowIsClippedAndMaskZeroStaysClear) {

@@ -2,9 +2,11 @@
 // light, the background quad, the three sweeps with their pass-count test, the restores and the
 // inset's pixels.
 #include <cmath>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Mesh.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/portrait/RenderPortraitFeature.h"
 #include "tests/render_features/FeatureTestSupport.h"
 
@@ -247,6 +249,36 @@ TEST_F(PortraitTest, LightCameraPositionDepthAndTheRestoresAfterwards) {
   EXPECT_EQ(rec.commands[static_cast<size_t>(keptPos)].vector, glm::vec4(1, 2, -5, 0));
   EXPECT_EQ(rec.commands[static_cast<size_t>(viewport)].vector, glm::vec4(0, 0, 32, 24));
   EXPECT_EQ(Shader::GetGlobalVector("_CustomLightDirection"), glm::vec4(1, 2, 3, 0));
+}
+
+TEST_F(PortraitTest, UnderRenderScaleTheViewportIsTheScaledTargetsForLaterPasses) {
+  // Render scale 0.5: the camera draws into a 16x12 target that is scaled up to the 32x24 screen.
+  RenderPipelineEx::SetUseCustomRenderScale(true);
+  RenderPipelineEx::SetCustomRenderScale(0.5f);
+  struct Restore {
+    ~Restore() {
+      RenderPipelineEx::SetUseCustomRenderScale(false);
+      RenderPipelineEx::SetCustomRenderScale(1.0f);
+    }
+  } restore;
+  MakeCamera("Base", {0, 0, -5});
+  // Drawn by the opaque pass, after the portrait (event 0) and on the same binding.
+  MakeObject("Centre", MeshPrimitives::FullscreenQuad(), FlatMaterial("Red", {1, 0, 0, 1}),
+             {0, 0, 0});
+  TheFeature().SetData(Request());
+  RenderFrame();
+  const CameraRecord& rec = Record("Base");
+  int viewport = rec.IndexOf("SetViewport", "", OwnScope());
+  ASSERT_GE(viewport, 0);
+  EXPECT_EQ(rec.commands[static_cast<size_t>(viewport)].vector, glm::vec4(0, 0, 16, 12));
+  EXPECT_GT(Scope("Base", "DrawOpaqueObjects"), viewport);
+  // Neither magnified nor cropped: the quad sits in the middle of the screen, the corners are the
+  // background.
+  EXPECT_TRUE(NearColor(Pixel(16, 12), {1, 0, 0, 1}));
+  for (auto [x, y] : {std::pair{1, 1}, std::pair{30, 22}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_TRUE(NearColor(Pixel(x, y), {0, 0, 0, 1}));
+  }
 }
 
 TEST_F(PortraitTest, TheReversedDepthFlagStandsForRenderingIntoATexture) {

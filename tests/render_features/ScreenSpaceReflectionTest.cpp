@@ -2,6 +2,7 @@
 // the shared buffer's life), the pass's sizes and kernel parameters, the dispatch order with its
 // fence, and a mirrored object in the reflection texture.
 #include <cmath>
+#include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/ComputeShader.h"
@@ -55,6 +56,25 @@ TEST_F(SsprTest, CreationPublishesTheInstanceAndTheEventIs450) {
   EXPECT_EQ(ToInt(ThePass().renderPassEvent()), 450);
   EXPECT_EQ(ThePass().Kernels(), (std::array<int, 3>{0, 1, 2}));
   m_Pipeline.reset();
+  EXPECT_EQ(Sspr::instance, nullptr);
+}
+
+TEST_F(SsprTest, AnyDisposalClearsTheInstanceADestructionOnlyItsOwn) {
+  Make();
+  Sspr& first = TheFeature();
+  auto second = std::make_unique<Sspr>();
+  auto third = std::make_unique<Sspr>();
+  third->Create();
+  second->Create();
+  ASSERT_EQ(Sspr::instance, second.get());
+  // Destroyed without disposal, a feature takes only its own instance along.
+  third.reset();
+  EXPECT_EQ(Sspr::instance, second.get());
+  // Disposal clears it whichever feature is disposed.
+  first.Dispose();
+  EXPECT_EQ(Sspr::instance, nullptr);
+  second->Create();
+  second.reset();
   EXPECT_EQ(Sspr::instance, nullptr);
 }
 

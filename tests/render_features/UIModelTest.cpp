@@ -2,6 +2,7 @@
 // projection and culling, fog and main-light overrides with their restores, the texture's life
 // through a camera stack, and the faults mended (an empty size, a missing command buffer).
 #include <cmath>
+#include <memory>
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
@@ -289,6 +290,24 @@ TEST_F(UIModelTest, DisposalClearsTheInstanceAndTheSwitchAndCleanUpNeedsABuffer)
   EXPECT_THROW(feature.pass()->FrameCleanup(nullptr), ArgumentNullException);
   feature.Dispose();
   EXPECT_FALSE(feature.IsUsing);
+  EXPECT_EQ(UIDrawModelFeature::Instance(), nullptr);
+}
+
+TEST_F(UIModelTest, AnyDisposalClearsTheInstanceADestructionOnlyItsOwn) {
+  UIDrawModelFeature& first = TheFeature();
+  auto second = std::make_unique<UIDrawModelFeature>();
+  auto third = std::make_unique<UIDrawModelFeature>();
+  third->Create();
+  second->Create();
+  ASSERT_EQ(UIDrawModelFeature::Instance(), second.get());
+  // Destroyed without disposal, a feature takes only its own instance along.
+  third.reset();
+  EXPECT_EQ(UIDrawModelFeature::Instance(), second.get());
+  // Disposal clears it whichever feature is disposed.
+  first.Dispose();
+  EXPECT_EQ(UIDrawModelFeature::Instance(), nullptr);
+  second->Create();
+  second.reset();
   EXPECT_EQ(UIDrawModelFeature::Instance(), nullptr);
 }
 
