@@ -74,7 +74,7 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
   bool CheckTmpFileMd5() { return CheckFileMd5(m_TempFile); }
   std::optional<engine::Bytes> ReadLocalFile();
   engine::Task<engine::Bytes> ReadStreamingFileAsync();
-  // RemoteFileSize / 10240 + 20 seconds.
+  // RemoteFileSize / 10240 + 20 seconds; 20 when that is below one second (a negative size).
   int CaculateTimeout() const;
 
  protected:

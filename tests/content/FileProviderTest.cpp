@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "content/AAPath.h"
@@ -109,22 +110,32 @@ TEST_F(FileProviderTest, FailedDownloadsReportTheClientsErrorText) {
 TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
   net_test::RawServer silent(
       [](net_test::RawServer&, int fd) { net_test::RawServer::ReadHead(fd); });
-  auto p = Bundle();
-  p->SetRemoteFile(silent.Url("/b.bundle"));
-  ASSERT_EQ(p->CaculateTimeout(), 29);  // 100000 / 10240 + 20
-  Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
-  // The temporary-copy check runs on a worker first; the clock counts from the request's start.
-  ASSERT_TRUE(Eng().RunUntil([] { return HttpClient::Acquire()->InFlight() == 1; }, 1000000) ==
-              RunResult::Satisfied);
-  Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
-  EXPECT_FALSE(t.IsCompleted());
-  GetClock().Advance(28);
-  Eng().RunUntil([&] { return t.IsCompleted(); }, 50);
-  EXPECT_FALSE(t.IsCompleted());
-  GetClock().Advance(1.5);
-  AAAsyncResult r = Await(t, 2000);
-  EXPECT_FALSE(r.Success);
-  EXPECT_EQ(r.Error, "Request timeout");
+  struct Case {
+    int size;
+    int seconds;
+  };
+  // A negative size from the server's configuration must not take the deadline away.
+  const Case cases[] = {{100000, 29}, {-204800, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto p = Bundle();
+    p->SetRemoteFile(silent.Url("/b.bundle"));
+    p->SetRemoteFileSize(c.size);
+    ASSERT_EQ(p->CaculateTimeout(), c.seconds);
+    Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
+    // The temporary-copy check runs on a worker first; the clock counts from the request's start.
+    ASSERT_TRUE(Eng().RunUntil([] { return HttpClient::Acquire()->InFlight() == 1; }, 1000000) ==
+                RunResult::Satisfied);
+    Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
+    EXPECT_FALSE(t.IsCompleted());
+    GetClock().Advance(c.seconds - 1);
+    Eng().RunUntil([&] { return t.IsCompleted(); }, 50);
+    EXPECT_FALSE(t.IsCompleted());
+    GetClock().Advance(1.5);
+    AAAsyncResult r = Await(t, 2000);
+    EXPECT_FALSE(r.Success);
+    EXPECT_EQ(r.Error, "Request timeout");
+  }
 }
 
 TEST_F(FileProviderTest, ATruncatedBodyLeavesAPartialCopyThatTheNextFetchReplaces) {
@@ -308,7 +319,19 @@ TEST_F(FileProviderTest, SettingsAreAlwaysFetchedAndTheLegacyFormRegistersTheFil
 
 TEST_F(FileProviderTest, TimeoutGrowsWithTheExpectedSize) {
   auto p = Bundle();
-  const std::pair<int, int> cases[] = {{0, 20}, {10239, 20}, {10240, 21}, {1048576, 122}};
+  // Below one second the formula would leave no deadline at all: the base time-out applies.
+  const std::pair<int, int> cases[] = {{0, 20},
+                                       {10239, 20},
+                                       {10240, 21},
+                                       {1048576, 122},
+                                       {-1, 20},
+                                       {-10240, 19},
+                                       {-194560, 1},
+                                       {-204799, 1},
+                                       {-204800, 20},
+                                       {-215040, 20},
+                                       {std::numeric_limits<int>::min(), 20},
+                                       {std::numeric_limits<int>::max(), 209735}};
   for (auto [size, seconds] : cases) {
     p->SetRemoteFileSize(size);
     EXPECT_EQ(p->CaculateTimeout(), seconds) << size;
