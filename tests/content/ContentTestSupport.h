@@ -28,6 +28,7 @@ class ContentServer {
       if (auto f = m_Failures.find(path); f != m_Failures.end() && f->second.remaining != 0) {
         if (f->second.remaining > 0) --f->second.remaining;
         res.status = f->second.status;
+        if (!f->second.page.empty()) res.set_content(f->second.page, "text/html");
         return;
       }
       auto it = m_Files.find(path);
@@ -43,10 +44,10 @@ class ContentServer {
     std::lock_guard lock(m_Mutex);
     m_Files[path] = std::move(bytes);
   }
-  // The next `times` GETs of the path answer `status` (times < 0: always).
-  void Fail(const std::string& path, int status, int times = -1) {
+  // The next `times` GETs of the path answer `status` (times < 0: always), with `page` as the body.
+  void Fail(const std::string& path, int status, int times = -1, std::string page = "") {
     std::lock_guard lock(m_Mutex);
-    m_Failures[path] = {status, times};
+    m_Failures[path] = {status, times, std::move(page)};
   }
   int Hits(const std::string& path) {
     std::lock_guard lock(m_Mutex);
@@ -70,6 +71,7 @@ class ContentServer {
   struct Failure {
     int status;
     int remaining;
+    std::string page;
   };
   net_test::TestServer m_Server;
   std::mutex m_Mutex;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "content/AAPath.h"
@@ -81,29 +82,37 @@ TEST_F(FileProviderTest, StreamedAndBufferedDownloadsLandInTheTemporaryPlace) {
 TEST_F(FileProviderTest, FailedDownloadsReportTheClientsErrorText) {
   server.Fail("404.bundle", 404);
   server.Fail("500.bundle", 500);
+  server.Fail("page.bundle", 500, -1, "<html>an error page</html>");
   struct Case {
     std::string remote;
     bool progress;
+    bool md5Expected;
     std::string error;
-    bool partialFile;  // the streamed download leaves what it got
+    // The streamed download leaves what it got when an MD5 is expected, which rejects it; without
+    // one, nothing could tell the leftovers from the file.
+    bool partialFile;
   };
   const Case cases[] = {
-      {server.Url("404.bundle"), true, "HTTP/1.1 404 Not Found", true},
-      {server.Url("500.bundle"), false, "HTTP/1.1 500 Internal Server Error", false},
-      {"http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/x", false,
+      {server.Url("404.bundle"), true, true, "HTTP/1.1 404 Not Found", true},
+      {server.Url("500.bundle"), false, true, "HTTP/1.1 500 Internal Server Error", false},
+      {"http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/x", false, true,
        "Cannot connect to destination host", false},
+      {server.Url("page.bundle"), true, false, "HTTP/1.1 500 Internal Server Error", false},
+      {server.Url("page.bundle"), false, false, "HTTP/1.1 500 Internal Server Error", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.remote);
+    SCOPED_TRACE(c.remote + (c.progress ? " streamed" : " buffered") +
+                 (c.md5Expected ? "" : " without an MD5"));
     auto p = Bundle();
     p->SetRemoteFile(c.remote);
+    if (!c.md5Expected) p->TempFileMd5.reset();
     AAAsyncResult r = Fetch(*p, c.progress, false);
     EXPECT_FALSE(r.Success);
     EXPECT_TRUE(r.Downloaded);
     EXPECT_EQ(r.FullPath, c.remote);
     EXPECT_EQ(r.Error, c.error);
     EXPECT_EQ(File::Exists(p->TempFile()), c.partialFile);
-    File::Delete(p->TempFile());
+    if (File::Exists(p->TempFile())) File::Delete(p->TempFile());
   }
 }
 
@@ -138,7 +147,7 @@ TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
   }
 }
 
-TEST_F(FileProviderTest, ATruncatedBodyLeavesAPartialCopyThatTheNextFetchReplaces) {
+TEST_F(FileProviderTest, ATruncatedBodyIsFetchedAgainByTheNextFetch) {
   net_test::RawServer cut([this](net_test::RawServer& s, int fd) {
     net_test::RawServer::ReadHead(fd);
     net_test::RawServer::Send(
@@ -146,18 +155,49 @@ TEST_F(FileProviderTest, ATruncatedBodyLeavesAPartialCopyThatTheNextFetchReplace
                 body.substr(0, 1000));
     s.Reset(fd);
   });
-  auto p = Bundle();
-  p->SetRemoteFile(cut.Url("/b.bundle"));
-  AAAsyncResult r = Fetch(*p, true, false);
-  EXPECT_FALSE(r.Success);
-  EXPECT_TRUE(File::Exists(p->TempFile()));
-  EXPECT_LT(File::Length(p->TempFile()), static_cast<std::int64_t>(body.size()));
+  for (bool md5Expected : {true, false}) {
+    SCOPED_TRACE(md5Expected ? "MD5 expected" : "no MD5 expected");
+    auto p = Bundle();
+    if (!md5Expected) p->TempFileMd5.reset();
+    p->SetRemoteFile(cut.Url("/b.bundle"));
+    AAAsyncResult r = Fetch(*p, true, false);
+    EXPECT_FALSE(r.Success);
+    // The partial copy stays only where the MD5 check of the next fetch can reject it.
+    EXPECT_EQ(File::Exists(p->TempFile()), md5Expected);
+    if (md5Expected) {
+      EXPECT_LT(File::Length(p->TempFile()), static_cast<std::int64_t>(body.size()));
+    }
 
-  p->SetRemoteFile(server.Url("b.bundle"));
-  r = Fetch(*p, true, false);
-  EXPECT_TRUE(r.Success) << r.Error;
-  EXPECT_TRUE(r.Downloaded);  // the partial copy could not match the MD5
-  EXPECT_EQ(File::ReadAllText(p->TempFile()), body);
+    const int hits = server.Hits("b.bundle");
+    p->SetRemoteFile(server.Url("b.bundle"));
+    r = Fetch(*p, true, false);
+    EXPECT_TRUE(r.Success) << r.Error;
+    EXPECT_TRUE(r.Downloaded);
+    EXPECT_EQ(server.Hits("b.bundle"), hits + 1);
+    EXPECT_TRUE(File::ReadAllText(p->TempFile()) == body) << "the copy is not the whole file";
+    File::Delete(p->TempFile());
+  }
+}
+
+TEST_F(FileProviderTest, AStreamedDownloadEndingInAnExceptionKeepsACopyOnlyWithAnMd5) {
+  for (bool md5Expected : {true, false}) {
+    SCOPED_TRACE(md5Expected ? "MD5 expected" : "no MD5 expected");
+    auto p = Bundle();
+    if (!md5Expected) p->TempFileMd5.reset();
+    // A receiver that throws on the first chunk ends the download with its exception.
+    p->OnAssetDownLoading = [](std::int64_t, std::int64_t, std::int64_t, const std::string&) {
+      throw std::runtime_error("the receiver failed");
+    };
+    Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
+    Eng().RunUntil([&] { return t.IsCompleted(); }, 200000);
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_THROW(t.Result(), std::runtime_error);
+    EXPECT_EQ(File::Exists(p->TempFile()), md5Expected);
+    if (md5Expected) {
+      EXPECT_GT(File::Length(p->TempFile()), 0);
+      File::Delete(p->TempFile());
+    }
+  }
 }
 
 TEST_F(FileProviderTest, AValidTemporaryCopyIsReusedWithoutARequestAfterAWorkerCheck) {

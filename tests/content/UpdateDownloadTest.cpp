@@ -109,6 +109,37 @@ TEST_F(UpdateDownloadTest, TwoChangedBundlesCountTheCatalogAndSettingsBytesAndCo
   EXPECT_EQ(server.Hits("Android/101_gamelogic.script.bundle"), 0);
 }
 
+TEST_F(UpdateDownloadTest, AFailedFileWithoutAnMd5IsFetchedAgainRatherThanTakenFromItsLeftovers) {
+  Offer([](auto& v) {
+    v.bundles[0].bytes = "ui-2";
+    v.catalog = "catalog-2";
+    v.lua = "lua-2";
+  });
+  // The server's configuration expects no MD5 of the bundle, the catalog or the script.
+  Json config = ParseJson(newer.Config());
+  config["Bundles"]["ui"]["HashCode"] = "";
+  config.erase("AddressableCatalogMd5");
+  config["LuaFileMd5"] = "";
+  server.Put("Android/101_versionconfig.json", config.dump());
+  CheckFor101();
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events.back().rfind("CheckComplete 2 ", 0), 0u) << events.back();
+
+  // Each first answer is an error page, which the streamed download writes as it comes.
+  const std::vector<std::string> paths = {BundlePath("ui"), "Android/101_catalog.bundle",
+                                          "Android/101_gamelogic.script.bundle"};
+  for (const std::string& path : paths)
+    server.Fail(path, 503, 1, "<html>503 Service Unavailable</html>");
+  RunUpdate();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "UpdateComplete");
+  for (const std::string& path : paths) EXPECT_EQ(server.Hits(path), 2) << path;
+  EXPECT_EQ(File::ReadAllText(U("aa/bundles/ui.bundle")), "ui-2");
+  EXPECT_EQ(File::ReadAllText(U("aa/catalog.bundle")), "catalog-2");
+  EXPECT_EQ(File::ReadAllText(AAPath::LuaScriptLocalFile()), "lua-2");
+  EXPECT_EQ(InstalledId(), "101");
+}
+
 TEST_F(UpdateDownloadTest, NothingToUpdateSavesTheIdAndAnEmptyRunCompletesAtOnce) {
   Offer([](auto&) {});
   CheckFor101();
