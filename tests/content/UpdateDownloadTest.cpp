@@ -193,6 +193,33 @@ TEST_F(UpdateDownloadTest, TwentyFilesGoInBatchesOfEightAndAFailureJoinsTheEndOf
   EXPECT_EQ(InstalledId(), "101");
 }
 
+TEST_F(UpdateDownloadTest, NoFileOfTheNextBatchStartsBeforeTheSlowestOfItsBatchHasEnded) {
+  Offer([](auto& v) {
+    v.bundles.clear();
+    for (int i = 1; i <= 20; ++i)
+      v.bundles.push_back({"b" + std::to_string(i), "bytes" + std::to_string(i)});
+  });
+  CheckFor101();
+  // A window sliding over the queue would start files 9 and on while the slow one is held back.
+  server.Delay(BundlePath("b2"), std::chrono::milliseconds(500));
+  const size_t before = server.Order().size();
+  RunUpdate();
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events.back(), "UpdateComplete");
+  const std::vector<std::string> order = server.Order();
+  const size_t answered = server.ArrivedBeforeAnswer(BundlePath("b2"));
+  ASSERT_GT(answered, before);
+  ASSERT_LE(answered, order.size());
+  const std::set<std::string> early(order.begin() + static_cast<long>(before),
+                                    order.begin() + static_cast<long>(answered));
+  std::set<std::string> first;
+  for (int i = 1; i <= 8; ++i) first.insert(BundlePath("b" + std::to_string(i)));
+  EXPECT_TRUE(early.contains(BundlePath("b2")));
+  EXPECT_TRUE(std::includes(first.begin(), first.end(), early.begin(), early.end()))
+      << "arrived while the slow file was held back: " << testing::PrintToString(early);
+  EXPECT_EQ(InstalledId(), "101");
+}
+
 TEST_F(UpdateDownloadTest, ValidTemporaryCopiesAreReusedAndTheSpeedWindowLastsOverASecond) {
   Offer([](auto& v) {
     v.bundles = {{"ui", Bytes(4000, 'a')}, {"hero", Bytes(4000, 'b')}, {"map", Bytes(4000, 'c')}};
