@@ -59,7 +59,8 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
                                                                            bool moveToLocal);
   // Brings the remote copy into the temporary place (streamed with per-chunk reports when
   // `progress`), verifies it when CheckMd5, installs it when `moveToLocal`, and registers the
-  // installed file with the manager's file-info cache when `updateLocalFileInfo` too.
+  // installed file with the manager's file-info cache when `updateLocalFileInfo` too. A failed
+  // streamed download without an expected MD5 leaves no temporary copy behind.
   virtual engine::Task<AAAsyncResult> GetRemoteAssetAsync(bool progress, bool moveToLocal,
                                                           bool updateLocalFileInfo);
 
@@ -74,7 +75,7 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
   bool CheckTmpFileMd5() { return CheckFileMd5(m_TempFile); }
   std::optional<engine::Bytes> ReadLocalFile();
   engine::Task<engine::Bytes> ReadStreamingFileAsync();
-  // RemoteFileSize / 10240 + 20 seconds.
+  // RemoteFileSize / 10240 + 20 seconds; 20 when that is below one second (a negative size).
   int CaculateTimeout() const;
 
  protected:

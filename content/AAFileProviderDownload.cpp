@@ -10,7 +10,10 @@
 using namespace engine;
 
 int AAFileProvider::CaculateTimeout() const {
-  return m_RemoteFileSize / k_AvgDownloadSpeedPerSecond + k_BaseTimeout;
+  int timeout = m_RemoteFileSize / k_AvgDownloadSpeedPerSecond + k_BaseTimeout;
+  // A size from the server's configuration can be negative; a time-out of zero or less would leave
+  // the request without any deadline, and one hung request would stall the update for ever.
+  return timeout < 1 ? k_BaseTimeout : timeout;
 }
 
 Task<std::optional<Bytes>> AAFileProvider::FetchWholeAsync(std::string url, int timeout) {

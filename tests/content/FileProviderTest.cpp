@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "content/AAPath.h"
@@ -80,54 +82,72 @@ TEST_F(FileProviderTest, StreamedAndBufferedDownloadsLandInTheTemporaryPlace) {
 TEST_F(FileProviderTest, FailedDownloadsReportTheClientsErrorText) {
   server.Fail("404.bundle", 404);
   server.Fail("500.bundle", 500);
+  server.Fail("page.bundle", 500, -1, "<html>an error page</html>");
   struct Case {
     std::string remote;
     bool progress;
+    bool md5Expected;
     std::string error;
-    bool partialFile;  // the streamed download leaves what it got
+    // The streamed download leaves what it got when an MD5 is expected, which rejects it; without
+    // one, nothing could tell the leftovers from the file.
+    bool partialFile;
   };
   const Case cases[] = {
-      {server.Url("404.bundle"), true, "HTTP/1.1 404 Not Found", true},
-      {server.Url("500.bundle"), false, "HTTP/1.1 500 Internal Server Error", false},
-      {"http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/x", false,
+      {server.Url("404.bundle"), true, true, "HTTP/1.1 404 Not Found", true},
+      {server.Url("500.bundle"), false, true, "HTTP/1.1 500 Internal Server Error", false},
+      {"http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/x", false, true,
        "Cannot connect to destination host", false},
+      {server.Url("page.bundle"), true, false, "HTTP/1.1 500 Internal Server Error", false},
+      {server.Url("page.bundle"), false, false, "HTTP/1.1 500 Internal Server Error", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.remote);
+    SCOPED_TRACE(c.remote + (c.progress ? " streamed" : " buffered") +
+                 (c.md5Expected ? "" : " without an MD5"));
     auto p = Bundle();
     p->SetRemoteFile(c.remote);
+    if (!c.md5Expected) p->TempFileMd5.reset();
     AAAsyncResult r = Fetch(*p, c.progress, false);
     EXPECT_FALSE(r.Success);
     EXPECT_TRUE(r.Downloaded);
     EXPECT_EQ(r.FullPath, c.remote);
     EXPECT_EQ(r.Error, c.error);
     EXPECT_EQ(File::Exists(p->TempFile()), c.partialFile);
-    File::Delete(p->TempFile());
+    if (File::Exists(p->TempFile())) File::Delete(p->TempFile());
   }
 }
 
 TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
   net_test::RawServer silent(
       [](net_test::RawServer&, int fd) { net_test::RawServer::ReadHead(fd); });
-  auto p = Bundle();
-  p->SetRemoteFile(silent.Url("/b.bundle"));
-  ASSERT_EQ(p->CaculateTimeout(), 29);  // 100000 / 10240 + 20
-  Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
-  // The temporary-copy check runs on a worker first; the clock counts from the request's start.
-  ASSERT_TRUE(Eng().RunUntil([] { return HttpClient::Acquire()->InFlight() == 1; }, 1000000) ==
-              RunResult::Satisfied);
-  Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
-  EXPECT_FALSE(t.IsCompleted());
-  GetClock().Advance(28);
-  Eng().RunUntil([&] { return t.IsCompleted(); }, 50);
-  EXPECT_FALSE(t.IsCompleted());
-  GetClock().Advance(1.5);
-  AAAsyncResult r = Await(t, 2000);
-  EXPECT_FALSE(r.Success);
-  EXPECT_EQ(r.Error, "Request timeout");
+  struct Case {
+    int size;
+    int seconds;
+  };
+  // A negative size from the server's configuration must not take the deadline away.
+  const Case cases[] = {{100000, 29}, {-204800, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto p = Bundle();
+    p->SetRemoteFile(silent.Url("/b.bundle"));
+    p->SetRemoteFileSize(c.size);
+    ASSERT_EQ(p->CaculateTimeout(), c.seconds);
+    Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
+    // The temporary-copy check runs on a worker first; the clock counts from the request's start.
+    ASSERT_TRUE(Eng().RunUntil([] { return HttpClient::Acquire()->InFlight() == 1; }, 1000000) ==
+                RunResult::Satisfied);
+    Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
+    EXPECT_FALSE(t.IsCompleted());
+    GetClock().Advance(c.seconds - 1);
+    Eng().RunUntil([&] { return t.IsCompleted(); }, 50);
+    EXPECT_FALSE(t.IsCompleted());
+    GetClock().Advance(1.5);
+    AAAsyncResult r = Await(t, 2000);
+    EXPECT_FALSE(r.Success);
+    EXPECT_EQ(r.Error, "Request timeout");
+  }
 }
 
-TEST_F(FileProviderTest, ATruncatedBodyLeavesAPartialCopyThatTheNextFetchReplaces) {
+TEST_F(FileProviderTest, ATruncatedBodyIsFetchedAgainByTheNextFetch) {
   net_test::RawServer cut([this](net_test::RawServer& s, int fd) {
     net_test::RawServer::ReadHead(fd);
     net_test::RawServer::Send(
@@ -135,18 +155,49 @@ TEST_F(FileProviderTest, ATruncatedBodyLeavesAPartialCopyThatTheNextFetchReplace
                 body.substr(0, 1000));
     s.Reset(fd);
   });
-  auto p = Bundle();
-  p->SetRemoteFile(cut.Url("/b.bundle"));
-  AAAsyncResult r = Fetch(*p, true, false);
-  EXPECT_FALSE(r.Success);
-  EXPECT_TRUE(File::Exists(p->TempFile()));
-  EXPECT_LT(File::Length(p->TempFile()), static_cast<std::int64_t>(body.size()));
+  for (bool md5Expected : {true, false}) {
+    SCOPED_TRACE(md5Expected ? "MD5 expected" : "no MD5 expected");
+    auto p = Bundle();
+    if (!md5Expected) p->TempFileMd5.reset();
+    p->SetRemoteFile(cut.Url("/b.bundle"));
+    AAAsyncResult r = Fetch(*p, true, false);
+    EXPECT_FALSE(r.Success);
+    // The partial copy stays only where the MD5 check of the next fetch can reject it.
+    EXPECT_EQ(File::Exists(p->TempFile()), md5Expected);
+    if (md5Expected) {
+      EXPECT_LT(File::Length(p->TempFile()), static_cast<std::int64_t>(body.size()));
+    }
 
-  p->SetRemoteFile(server.Url("b.bundle"));
-  r = Fetch(*p, true, false);
-  EXPECT_TRUE(r.Success) << r.Error;
-  EXPECT_TRUE(r.Downloaded);  // the partial copy could not match the MD5
-  EXPECT_EQ(File::ReadAllText(p->TempFile()), body);
+    const int hits = server.Hits("b.bundle");
+    p->SetRemoteFile(server.Url("b.bundle"));
+    r = Fetch(*p, true, false);
+    EXPECT_TRUE(r.Success) << r.Error;
+    EXPECT_TRUE(r.Downloaded);
+    EXPECT_EQ(server.Hits("b.bundle"), hits + 1);
+    EXPECT_TRUE(File::ReadAllText(p->TempFile()) == body) << "the copy is not the whole file";
+    File::Delete(p->TempFile());
+  }
+}
+
+TEST_F(FileProviderTest, AStreamedDownloadEndingInAnExceptionKeepsACopyOnlyWithAnMd5) {
+  for (bool md5Expected : {true, false}) {
+    SCOPED_TRACE(md5Expected ? "MD5 expected" : "no MD5 expected");
+    auto p = Bundle();
+    if (!md5Expected) p->TempFileMd5.reset();
+    // A receiver that throws on the first chunk ends the download with its exception.
+    p->OnAssetDownLoading = [](std::int64_t, std::int64_t, std::int64_t, const std::string&) {
+      throw std::runtime_error("the receiver failed");
+    };
+    Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
+    Eng().RunUntil([&] { return t.IsCompleted(); }, 200000);
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_THROW(t.Result(), std::runtime_error);
+    EXPECT_EQ(File::Exists(p->TempFile()), md5Expected);
+    if (md5Expected) {
+      EXPECT_GT(File::Length(p->TempFile()), 0);
+      File::Delete(p->TempFile());
+    }
+  }
 }
 
 TEST_F(FileProviderTest, AValidTemporaryCopyIsReusedWithoutARequestAfterAWorkerCheck) {
@@ -308,7 +359,19 @@ TEST_F(FileProviderTest, SettingsAreAlwaysFetchedAndTheLegacyFormRegistersTheFil
 
 TEST_F(FileProviderTest, TimeoutGrowsWithTheExpectedSize) {
   auto p = Bundle();
-  const std::pair<int, int> cases[] = {{0, 20}, {10239, 20}, {10240, 21}, {1048576, 122}};
+  // Below one second the formula would leave no deadline at all: the base time-out applies.
+  const std::pair<int, int> cases[] = {{0, 20},
+                                       {10239, 20},
+                                       {10240, 21},
+                                       {1048576, 122},
+                                       {-1, 20},
+                                       {-10240, 19},
+                                       {-194560, 1},
+                                       {-204799, 1},
+                                       {-204800, 20},
+                                       {-215040, 20},
+                                       {std::numeric_limits<int>::min(), 20},
+                                       {std::numeric_limits<int>::max(), 209735}};
   for (auto [size, seconds] : cases) {
     p->SetRemoteFileSize(size);
     EXPECT_EQ(p->CaculateTimeout(), seconds) << size;

@@ -109,6 +109,37 @@ TEST_F(UpdateDownloadTest, TwoChangedBundlesCountTheCatalogAndSettingsBytesAndCo
   EXPECT_EQ(server.Hits("Android/101_gamelogic.script.bundle"), 0);
 }
 
+TEST_F(UpdateDownloadTest, AFailedFileWithoutAnMd5IsFetchedAgainRatherThanTakenFromItsLeftovers) {
+  Offer([](auto& v) {
+    v.bundles[0].bytes = "ui-2";
+    v.catalog = "catalog-2";
+    v.lua = "lua-2";
+  });
+  // The server's configuration expects no MD5 of the bundle, the catalog or the script.
+  Json config = ParseJson(newer.Config());
+  config["Bundles"]["ui"]["HashCode"] = "";
+  config.erase("AddressableCatalogMd5");
+  config["LuaFileMd5"] = "";
+  server.Put("Android/101_versionconfig.json", config.dump());
+  CheckFor101();
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events.back().rfind("CheckComplete 2 ", 0), 0u) << events.back();
+
+  // Each first answer is an error page, which the streamed download writes as it comes.
+  const std::vector<std::string> paths = {BundlePath("ui"), "Android/101_catalog.bundle",
+                                          "Android/101_gamelogic.script.bundle"};
+  for (const std::string& path : paths)
+    server.Fail(path, 503, 1, "<html>503 Service Unavailable</html>");
+  RunUpdate();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "UpdateComplete");
+  for (const std::string& path : paths) EXPECT_EQ(server.Hits(path), 2) << path;
+  EXPECT_EQ(File::ReadAllText(U("aa/bundles/ui.bundle")), "ui-2");
+  EXPECT_EQ(File::ReadAllText(U("aa/catalog.bundle")), "catalog-2");
+  EXPECT_EQ(File::ReadAllText(AAPath::LuaScriptLocalFile()), "lua-2");
+  EXPECT_EQ(InstalledId(), "101");
+}
+
 TEST_F(UpdateDownloadTest, NothingToUpdateSavesTheIdAndAnEmptyRunCompletesAtOnce) {
   Offer([](auto&) {});
   CheckFor101();
@@ -159,6 +190,33 @@ TEST_F(UpdateDownloadTest, TwentyFilesGoInBatchesOfEightAndAFailureJoinsTheEndOf
   EXPECT_EQ(LogLines("FastFollow RunUpdateAssetTask Retry Download "),
             std::vector<std::string>{"FastFollow RunUpdateAssetTask Retry Download " +
                                      server.Url(BundlePath("b1")) + ", retry count: 32"});
+  EXPECT_EQ(InstalledId(), "101");
+}
+
+TEST_F(UpdateDownloadTest, NoFileOfTheNextBatchStartsBeforeTheSlowestOfItsBatchHasEnded) {
+  Offer([](auto& v) {
+    v.bundles.clear();
+    for (int i = 1; i <= 20; ++i)
+      v.bundles.push_back({"b" + std::to_string(i), "bytes" + std::to_string(i)});
+  });
+  CheckFor101();
+  // A window sliding over the queue would start files 9 and on while the slow one is held back.
+  server.Delay(BundlePath("b2"), std::chrono::milliseconds(500));
+  const size_t before = server.Order().size();
+  RunUpdate();
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events.back(), "UpdateComplete");
+  const std::vector<std::string> order = server.Order();
+  const size_t answered = server.ArrivedBeforeAnswer(BundlePath("b2"));
+  ASSERT_GT(answered, before);
+  ASSERT_LE(answered, order.size());
+  const std::set<std::string> early(order.begin() + static_cast<long>(before),
+                                    order.begin() + static_cast<long>(answered));
+  std::set<std::string> first;
+  for (int i = 1; i <= 8; ++i) first.insert(BundlePath("b" + std::to_string(i)));
+  EXPECT_TRUE(early.contains(BundlePath("b2")));
+  EXPECT_TRUE(std::includes(first.begin(), first.end(), early.begin(), early.end()))
+      << "arrived while the slow file was held back: " << testing::PrintToString(early);
   EXPECT_EQ(InstalledId(), "101");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "boot/AOT.h"
@@ -8,6 +9,7 @@
 #include "content/DeserializeStr.h"
 #include "engine/core/Files.h"
 #include "engine/core/Md5.h"
+#include "engine/net/HttpClient.h"
 #include "tests/content/UpdateFixture.h"
 
 using namespace engine;
@@ -74,9 +76,17 @@ TEST_F(VersionCheckTest, TheAnswerChoosesTheVersionAndTheSixRemoteNames) {
                        : server.Hits("Android/102_versionconfig.json") > before102 ? 102
                                                                                    : 0;
     EXPECT_EQ(chosen, c.chosen);
+    ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "CheckComplete 1 " +
                                  std::to_string(4 + newer.catalog.size() + newer.settings.size()));
     AAMgr& m = AAMgr::Instance();
+    ASSERT_NE(m.AACatalog(), nullptr);
+    ASSERT_NE(m.AAVersionConfig(), nullptr);
+    ASSERT_NE(m.LuaScript(), nullptr);
+    ASSERT_NE(m.AASettings(), nullptr);
+    ASSERT_NE(m.CSharpBundle(), nullptr);
+    ASSERT_NE(m.MultiLanguageManifest(), nullptr);
+    ASSERT_NE(m.AAAssetConfig(), nullptr);
     const std::string root = server.Root() + "/Android/" + std::to_string(c.chosen) + "_";
     EXPECT_EQ(m.AACatalog()->RemoteFile(), root + "catalog.bundle");
     EXPECT_EQ(m.AAVersionConfig()->RemoteFile(), root + "versionconfig.json");
@@ -106,6 +116,59 @@ TEST_F(VersionCheckTest, TheRequestIsSignedAndTheTokenNeverLogged) {
   EXPECT_EQ(server.Hits("version"), 1);
 }
 
+TEST_F(VersionCheckTest, EveryAttemptSendsTheSameSignedToken) {
+  server.Fail("version", 500);
+  InstallPackage();
+  StartAndSettle();
+  ASSERT_TRUE(lastRetry);
+  lastRetry();
+  ASSERT_TRUE(Pump([this] { return server.Hits("version") == 6; }));
+  Frame(5);
+  const std::string device = GameAOT::AOT::GetDeviceId();
+  ASSERT_EQ(device.size(), 32u);
+  // MD5 of the secret, the platform id and the device id, the same for both series of attempts.
+  const std::string token =
+      Md5::ComputeHex(std::string_view("canary-secret-xyz987" + std::string("7") + device));
+  EXPECT_EQ(server.Query("version", "token"), std::vector<std::string>(6, token));
+  EXPECT_EQ(server.Query("version", "app_id"), std::vector<std::string>(6, "7"));
+  EXPECT_EQ(server.Query("version", "device"), std::vector<std::string>(6, device));
+}
+
+TEST_F(VersionCheckTest, AnAttemptTimesOutAfterThirtySecondsAndTheNextFollowsOneSecondLater) {
+  std::atomic<int> requests{0};
+  net_test::RawServer silent([&requests](net_test::RawServer&, int fd) {
+    net_test::RawServer::ReadHead(fd);
+    ++requests;
+  });
+  InstallPackage({{"AssetServerUrl", silent.Url("/version")}});
+  Record();
+  AAMgr::Instance().Init();
+  auto inFlight = [] { return HttpClient::Acquire()->InFlight(); };
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    ASSERT_TRUE(Eng().RunUntil([&] { return requests == attempt && inFlight() == 1; }, 1000000) ==
+                RunResult::Satisfied);
+    // The clock stands still until the request has gone out, so its time-out counts from here.
+    GetClock().Advance(29.9);
+    Frame(50);
+    EXPECT_EQ(inFlight(), 1u);
+    EXPECT_TRUE(events == std::vector<std::string>{"InitStart"}) << testing::PrintToString(events);
+    GetClock().Advance(0.2);
+    ASSERT_TRUE(Eng().RunUntil([&] { return inFlight() == 0; }, 1000) == RunResult::Satisfied);
+    if (attempt == 3) break;
+    Frame(50);
+    GetClock().Advance(0.9);
+    Frame(50);
+    EXPECT_EQ(requests, attempt);
+    EXPECT_EQ(inFlight(), 0u);
+    GetClock().Advance(0.2);
+  }
+  Frame(50);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "CheckError CheckVersion Error");
+  EXPECT_EQ(requests, 3);
+}
+
 TEST_F(VersionCheckTest, UnreadableAnswersAreFailedAttempts) {
   Json noMessage = Standard();
   noMessage.erase("message");
@@ -133,6 +196,7 @@ TEST_F(VersionCheckTest, UnreadableAnswersAreFailedAttempts) {
   ServedText(noMessage);
   InstallPackage();
   StartAndSettle();
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "CheckError CheckVersion Error");
   EXPECT_EQ(server.Hits("version"), 3);
   EXPECT_EQ(Chosen(), 0);
@@ -181,6 +245,7 @@ TEST_F(VersionCheckTest, OneFailureThenSuccessWritesOneLineAfterThePass) {
   EXPECT_FALSE(Saw("CheckError"));
   EXPECT_EQ(m_Log->Count("CheckVersionAsync error "), 1u);
   const auto entries = m_Log->Entries();
+  ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back().message, "CheckVersionAsync error ");
 }
 
@@ -198,6 +263,7 @@ TEST_F(VersionCheckTest, AChosenIdNotAboveTheInstalledOneCompletesWithoutDownloa
   events.clear();
   Answer("abc");
   StartAndSettle();
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "CheckError CheckVersion Error");
   EXPECT_TRUE(m_Log->Contains("chose a content version that is not an integer"));
 }
@@ -278,6 +344,7 @@ TEST_F(VersionCheckTest, TheConfigurationSwitches) {
       EXPECT_TRUE(File::Exists(U("aa/bundles/old.bundle")));  // only the folder's own files go
     }
     if (std::string(c.what) == "skipUpgrade equal") {
+      ASSERT_NE(AAMgr::Instance().AAAssetConfig(), nullptr);
       EXPECT_EQ(AAMgr::Instance().AAAssetConfig()->RemoteAADir(), server.Root() + "/Android");
       EXPECT_EQ(InstalledId(), "100");
     }
@@ -293,6 +360,7 @@ TEST_F(VersionCheckTest, CancelOnTheMinimumVersionDialogGoesOnToTheDecision) {
   ServedText(Standard(Json{{"minVersion", 101}, {"skipUpgrade", 100}}));
   InstallPackage();
   StartAndSettle();
+  ASSERT_FALSE(events.empty());
   ASSERT_EQ(events.back(), "Confirm 1");
   EXPECT_EQ(Chosen(), 0);
   AAMgr::Instance().SetWaitComplete(true);
