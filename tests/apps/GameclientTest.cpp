@@ -82,6 +82,26 @@ TEST_F(GameclientTest, ABrokenAssetConfigurationEndsTheStartWithItsOwnCode) {
   EXPECT_EQ(File::ReadAllText(dir / "log.txt").find("canary"), std::string::npos);
 }
 
+TEST_F(GameclientTest, ANullTextKeyOfTheAssetConfigurationKeepsItsDefault) {
+  File::WriteAllText(dir / "empty.txt", "");
+  File::WriteAllText(dir / "config.json", R"({"AssetServerUrl": "http://127.0.0.1:9/version",
+      "PlatformId": "7", "VersionId": 100, "CenterSecret": "canary-secret-xyz987",
+      "Language": null, "TDAppId": null, "TDServerUrl": null})");
+  std::string package = MakeSamplePackage({"--resource", "flashImage=" + (dir / "empty.txt"),
+                                           "--resource", "assetconfig=" + (dir / "config.json")});
+  auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
+                "--max-seconds", "0.5", "--skip-video"});
+  EXPECT_EQ(r.exitCode, 4) << r.err;  // still asking the (absent) version service
+  EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+  std::string log = File::ReadAllText(dir / "log.txt");
+  EXPECT_NE(log.find("info\t[AAMgr] Init ok"), std::string::npos) << log;
+  EXPECT_NE(log.find("info\ttovrek AAFlashCg url http://127.0.0.1:9/version?app_id=7&"),
+            std::string::npos)
+      << log;
+  // The default language's texts.
+  EXPECT_NE(r.out.find("[loading] 正在初始化資源\n"), std::string::npos) << r.out;
+}
+
 TEST_F(GameclientTest, MakePackageTypesItsOverridesAndReplacesResources) {
   File::WriteAllText(dir / "empty.txt", "");
   File::WriteAllText(dir / "extra.json", "{\"k\": 1}");

@@ -153,6 +153,9 @@ TEST_F(AOTStartTest, StartStopsWithOneClearErrorWhenItCannotGoOn) {
       {"assetconfig wrong type",
        [](auto& p) { p.SetResource("assetconfig.json", R"({"VersionId": "100"})"); },
        testing_support::kFirstScene, "field 'VersionId'"},
+      {"assetconfig text key a number",
+       [](auto& p) { p.SetResource("assetconfig.json", R"({"TDAppId": 5})"); },
+       testing_support::kFirstScene, "(field 'TDAppId': expected a string, got number)"},
       {"no UI", [](auto&) {}, noUi, "no object \"UI\""},
       {"no camera", [](auto&) {}, noCamera, "\"UI\" has no camera"},
       {"no template", [](auto& p) { p.Remove("resources/HotUpdate/Loading.prefab.json"); },
@@ -226,4 +229,36 @@ TEST_F(AOTStartTest, DeleteAssetFolderBeforeTheFoldersAreKnownDeletesNothing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("DeleteAssetFolder"), std::string::npos) << errors[0];
   EXPECT_FALSE(m_Log->Contains("delete file"));
+}
+
+TEST_F(AOTStartTest, ANullTextKeyOfTheConfigurationCountsAsAbsent) {
+  struct Case {
+    const char* name;
+    const char* config;
+    bool analytics;
+  };
+  const Case cases[] = {
+      {"every text key null",
+       R"({"VersionId": 100, "PlatformId": null, "TDAppId": null, "TDServerUrl": null})", false},
+      {"only the server null", R"({"VersionId": 100, "TDAppId": "td", "TDServerUrl": null})", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshEngine();
+    m_Log->Clear();
+    engine::AnalyticsClient::Instance().Reset();
+    package.SetResource("assetconfig.json", c.config);
+    Boot();
+    EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
+    EXPECT_FALSE(Eng().QuitRequested());
+    EXPECT_EQ(Screens(), (Names{"Loading"}));
+    EXPECT_EQ(AOT::IsEnableTDSDK(), c.analytics);
+    const auto& calls = engine::AnalyticsClient::Instance().Calls();
+    if (c.analytics) {
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(DumpJson(calls.front()), R"({"call":"init","app_id":"td","server":""})");
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+  }
 }
