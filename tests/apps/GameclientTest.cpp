@@ -7,6 +7,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Md5.h"
 #include "tests/support/Process.h"
+#include "tests/support/ZipDamage.h"
 
 using namespace engine;
 using testing_support::BackgroundProcess;
@@ -100,6 +101,21 @@ TEST_F(GameclientTest, ANullTextKeyOfTheAssetConfigurationKeepsItsDefault) {
       << log;
   // The default language's texts.
   EXPECT_NE(r.out.find("[loading] 正在初始化資源\n"), std::string::npos) << r.out;
+}
+
+TEST_F(GameclientTest, AnExceptionInTheStartEndsItWithItsOwnCode) {
+  // The splash list cannot be read: the package entry's bytes fail their checksum.
+  std::string package = MakeSamplePackage();
+  testing_support::DamageZipEntry(package, "resources/flashImage.txt");
+  auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
+                "--max-seconds", "5"});
+  EXPECT_EQ(r.exitCode, 7) << r.err;
+  const std::string line = "[AOT] the start cannot go on: IOException: '" + package +
+                           "': entry 'resources/flashImage.txt' is damaged";
+  EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+  std::string log = File::ReadAllText(dir / "log.txt");
+  EXPECT_NE(log.find("error\t" + line + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error\t", log.find("error\t") + 1), std::string::npos) << "one error line";
 }
 
 TEST_F(GameclientTest, MakePackageTypesItsOverridesAndReplacesResources) {
