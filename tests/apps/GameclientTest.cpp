@@ -169,6 +169,24 @@ TEST_F(GameclientTest, UsageErrorsAndFailuresHaveTheirCodes) {
   }
 }
 
+TEST_F(GameclientTest, AnUnknownSubcommandIsNamedInTheUsageError) {
+  const std::string help = "Run with --help for more information.\n";
+  const std::string known = "one of boot, demo, make-package, make-content, serve, render-demo";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"nosuch"}, "'nosuch' is not a subcommand; " + known + " is required\n" + help},
+      {{"nosuch", "--package", "x"},
+       "'nosuch' is not a subcommand; " + known + " is required\n" + help},
+      {{}, "A subcommand is required\n" + help},
+  };
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST_F(GameclientTest, ServeAnswersTheContentFilesAndTheVersionService) {
   std::string cdn = MakeSampleContent();
   const std::string secret = "canary-secret-xyz987";
