@@ -1,9 +1,10 @@
 // The bootstrap's reduced view of the packaged asset configuration: the four keys it reads; every
-// other key of the file is ignored.
+// other key of the file is ignored. A null text key keeps its default (AssetConfigFields.h).
 #pragma once
 
 #include <string>
 
+#include "boot/AssetConfigFields.h"
 #include "engine/core/Fields.h"
 
 namespace GameAOT {
@@ -17,9 +18,9 @@ class AAAssetConfig {
 
   static void DescribeFields(engine::FieldTable<AAAssetConfig>& f) {
     f.Field("VersionId", &AAAssetConfig::VersionId);
-    f.Field("PlatformId", &AAAssetConfig::PlatformId);
-    f.Field("TDAppId", &AAAssetConfig::TDAppId);
-    f.Field("TDServerUrl", &AAAssetConfig::TDServerUrl);
+    AssetConfigText(f, "PlatformId", &AAAssetConfig::PlatformId);
+    AssetConfigText(f, "TDAppId", &AAAssetConfig::TDAppId);
+    AssetConfigText(f, "TDServerUrl", &AAAssetConfig::TDServerUrl);
   }
 };
 

@@ -45,27 +45,31 @@ void RemoveLeftoverTemporaryFiles() {
 }  // namespace
 
 void AOT::Awake() {
-  s_Instance = this;
-  Engine::Current().Scenes().DontDestroyOnLoad(GetGameObject());
-  AssetBundleSettings::SetMemoryBudgetKB(16384);
-  android_external = Path::Combine(Application::PersistentDataPath(), "vd");
-  if (Directory::Exists(android_external)) openDebug = true;
+  RunStartStep([this] {
+    s_Instance = this;
+    Engine::Current().Scenes().DontDestroyOnLoad(GetGameObject());
+    AssetBundleSettings::SetMemoryBudgetKB(16384);
+    android_external = Path::Combine(Application::PersistentDataPath(), "vd");
+    if (Directory::Exists(android_external)) openDebug = true;
+  });
 }
 
 void AOT::Start() {
-  s_UpdateDir = Application::PersistentDataPath() + "/uasset/aa/bundles";
-  Log::Info("AOT start !");
-  s_PackageDir = Application::DataPath() + "!assets/aa/bundles";
-  InitBundlePath();
-  std::optional<AAAssetConfig> config = GetAssetConfig();
-  if (!config) return;
-  RemoveLeftoverTemporaryFiles();
-  int localVersion = GetLocalVersion();
-  ParseVersionAndClean(*config, localVersion);
-  m_IsEnableTDSDK = ShouldEnableSDK(*config);
-  if (m_IsEnableTDSDK) InitSDK(*config, localVersion);
-  TrackStartGame();
-  LoadFlashPrefab();
+  RunStartStep([] {
+    s_UpdateDir = Application::PersistentDataPath() + "/uasset/aa/bundles";
+    Log::Info("AOT start !");
+    s_PackageDir = Application::DataPath() + "!assets/aa/bundles";
+    InitBundlePath();
+    std::optional<AAAssetConfig> config = GetAssetConfig();
+    if (!config) return;
+    RemoveLeftoverTemporaryFiles();
+    int localVersion = GetLocalVersion();
+    ParseVersionAndClean(*config, localVersion);
+    m_IsEnableTDSDK = ShouldEnableSDK(*config);
+    if (m_IsEnableTDSDK) InitSDK(*config, localVersion);
+    TrackStartGame();
+    LoadFlashPrefab();
+  });
 }
 
 void AOT::OnDestroy() {}
@@ -81,6 +85,14 @@ void AOT::InitBundlePath() {
 void AOT::FailStart(const std::string& reason) {
   Log::Error("[AOT] the start cannot go on: " + reason);
   Application::Quit(kStartFailureExitCode);
+}
+
+void AOT::RunStartStep(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    FailStart(FullText(std::current_exception()));
+  }
 }
 
 std::optional<AAAssetConfig> AOT::GetAssetConfig() {
@@ -201,26 +213,30 @@ void AOT::LoadFlashPrefab() {
 bool AOT::CheckPlayCg() { return File::Exists(Path::Combine(s_UpdateDir, s_playedCgTxtName)); }
 
 void AOT::LoadCgPrefab() {
-  if (Directory::Exists(Path::Combine(s_UpdateDir, "../../../usr"))) {
-    LoadUpdatePrefab(false);
-    return;
-  }
-  std::optional<std::string> cg = Resources::LoadText(CGTxtName);
-  if (CheckPlayCg()) {
-    LoadUpdatePrefab(false);
-    return;
-  }
-  if (!cg || cg->empty()) {
-    LoadUpdatePrefab(false);
-    return;
-  }
-  ShowScreen(kFlashCgTemplate, 10);
+  RunStartStep([] {
+    if (Directory::Exists(Path::Combine(s_UpdateDir, "../../../usr"))) {
+      LoadUpdatePrefab(false);
+      return;
+    }
+    std::optional<std::string> cg = Resources::LoadText(CGTxtName);
+    if (CheckPlayCg()) {
+      LoadUpdatePrefab(false);
+      return;
+    }
+    if (!cg || cg->empty()) {
+      LoadUpdatePrefab(false);
+      return;
+    }
+    ShowScreen(kFlashCgTemplate, 10);
+  });
 }
 
 void AOT::LoadUpdatePrefab(bool waitForCg) {
-  TrackEvent("showLoadingWindow", "{}");
-  if (waitForCg) s_loadDllFlag |= WaitCg;
-  ShowScreen(kLoadingTemplate, 8);
+  RunStartStep([waitForCg] {
+    TrackEvent("showLoadingWindow", "{}");
+    if (waitForCg) s_loadDllFlag |= WaitCg;
+    ShowScreen(kLoadingTemplate, 8);
+  });
 }
 
 void AOT::MakePlayedCgFile() {

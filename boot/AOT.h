@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,10 @@ class AOT : public engine::Behaviour {
   // needs.
   static bool ShowScreen(const char* templatePath, int sortingOrder);
   static void FailStart(const std::string& reason);
+  // Runs a step of the wake, the start or the chain of screens (the splash and the intro video
+  // continue the chain). An exception that escapes the step ends the start through FailStart with
+  // its full text: the step's screen never opens, and nothing else would end the process.
+  static void RunStartStep(const std::function<void()>& step);
   // Logs why the managed code cannot be loaded and quits with kDllLoadFailureExitCode.
   static void FailDllLoad(const std::string& reason);
   static std::shared_ptr<engine::AssetBundle> OpenDllBundle();
@@ -148,7 +153,8 @@ class AOT : public engine::Behaviour {
 };
 
 // The exit code the application quits with when the start cannot go on (a missing or broken
-// "assetconfig", "UI" object, camera or screen template, or a game scene that cannot be loaded).
+// "assetconfig", "UI" object, camera or screen template, an exception that escapes a step of the
+// start, or a game scene that cannot be loaded).
 inline constexpr int kStartFailureExitCode = 7;
 // The exit code the application quits with when the downloaded managed code cannot be loaded.
 inline constexpr int kDllLoadFailureExitCode = 5;

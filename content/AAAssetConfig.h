@@ -1,7 +1,9 @@
 // The packaged asset configuration, read from the packaged text resource "assetconfig": server
 // address, platform id, packaged content version, the request signing secret, the update switches,
 // language and analytics ids. Most switches are build-tool settings stored in the same file; the
-// comments name the ones read at run time.
+// comments name the ones read at run time. A key that is absent keeps the default below, and so
+// does a text key that is null (boot/AssetConfigFields.h); any other value of the wrong type is an
+// error.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // Field tables of the content records: JSON keys are the field names.
+#include "boot/AssetConfigFields.h"
 #include "content/AAAssetConfig.h"
 #include "content/AAVersionConfig.h"
 #include "content/GameRecords.h"
@@ -6,16 +7,17 @@
 
 using engine::FieldTable;
 using engine::Json;
+using GameAOT::AssetConfigText;
 
 void AAAssetConfig::DescribeFields(FieldTable<AAAssetConfig>& f) {
-  f.Field("AssetServerUrl", &AAAssetConfig::AssetServerUrl);
-  f.Field("AutoUrl", &AAAssetConfig::AutoUrl);
-  f.Field("PhoneIdUrl", &AAAssetConfig::PhoneIdUrl);
-  f.Field("CustomUrl", &AAAssetConfig::CustomUrl);
-  f.Field("AssetVersionUrl", &AAAssetConfig::AssetVersionUrl);
-  f.Field("GameVersionUrl", &AAAssetConfig::GameVersionUrl);
-  f.Field("PlatformId", &AAAssetConfig::PlatformId);
-  f.Field("UploadUrl", &AAAssetConfig::UploadUrl);
+  AssetConfigText(f, "AssetServerUrl", &AAAssetConfig::AssetServerUrl);
+  AssetConfigText(f, "AutoUrl", &AAAssetConfig::AutoUrl);
+  AssetConfigText(f, "PhoneIdUrl", &AAAssetConfig::PhoneIdUrl);
+  AssetConfigText(f, "CustomUrl", &AAAssetConfig::CustomUrl);
+  AssetConfigText(f, "AssetVersionUrl", &AAAssetConfig::AssetVersionUrl);
+  AssetConfigText(f, "GameVersionUrl", &AAAssetConfig::GameVersionUrl);
+  AssetConfigText(f, "PlatformId", &AAAssetConfig::PlatformId);
+  AssetConfigText(f, "UploadUrl", &AAAssetConfig::UploadUrl);
   f.Field("VersionId", &AAAssetConfig::VersionId);
   f.Field("CenterSecret", &AAAssetConfig::CenterSecret);
   f.Field("OpenDevelopment", &AAAssetConfig::OpenDevelopment);
@@ -32,10 +34,10 @@ void AAAssetConfig::DescribeFields(FieldTable<AAAssetConfig>& f) {
   f.Field("CleanAddressableCache", &AAAssetConfig::CleanAddressableCache);
   f.Field("ExportProject", &AAAssetConfig::ExportProject);
   f.Field("TestBootstrap", &AAAssetConfig::TestBootstrap);
-  f.Field("Language", &AAAssetConfig::Language);
+  AssetConfigText(f, "Language", &AAAssetConfig::Language);
   f.Field("BuildLocalExper", &AAAssetConfig::BuildLocalExper);
-  f.Field("TDAppId", &AAAssetConfig::TDAppId);
-  f.Field("TDServerUrl", &AAAssetConfig::TDServerUrl);
+  AssetConfigText(f, "TDAppId", &AAAssetConfig::TDAppId);
+  AssetConfigText(f, "TDServerUrl", &AAAssetConfig::TDServerUrl);
   f.Field("VoiceLanguages", &AAAssetConfig::VoiceLanguages);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Md5.h"
 #include "tests/support/Process.h"
+#include "tests/support/ZipDamage.h"
 
 using namespace engine;
 using testing_support::BackgroundProcess;
@@ -82,6 +83,41 @@ TEST_F(GameclientTest, ABrokenAssetConfigurationEndsTheStartWithItsOwnCode) {
   EXPECT_EQ(File::ReadAllText(dir / "log.txt").find("canary"), std::string::npos);
 }
 
+TEST_F(GameclientTest, ANullTextKeyOfTheAssetConfigurationKeepsItsDefault) {
+  File::WriteAllText(dir / "empty.txt", "");
+  File::WriteAllText(dir / "config.json", R"({"AssetServerUrl": "http://127.0.0.1:9/version",
+      "PlatformId": "7", "VersionId": 100, "CenterSecret": "canary-secret-xyz987",
+      "Language": null, "TDAppId": null, "TDServerUrl": null})");
+  std::string package = MakeSamplePackage({"--resource", "flashImage=" + (dir / "empty.txt"),
+                                           "--resource", "assetconfig=" + (dir / "config.json")});
+  auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
+                "--max-seconds", "0.5", "--skip-video"});
+  EXPECT_EQ(r.exitCode, 4) << r.err;  // still asking the (absent) version service
+  EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+  std::string log = File::ReadAllText(dir / "log.txt");
+  EXPECT_NE(log.find("info\t[AAMgr] Init ok"), std::string::npos) << log;
+  EXPECT_NE(log.find("info\ttovrek AAFlashCg url http://127.0.0.1:9/version?app_id=7&"),
+            std::string::npos)
+      << log;
+  // The default language's texts.
+  EXPECT_NE(r.out.find("[loading] 正在初始化資源\n"), std::string::npos) << r.out;
+}
+
+TEST_F(GameclientTest, AnExceptionInTheStartEndsItWithItsOwnCode) {
+  // The splash list cannot be read: the package entry's bytes fail their checksum.
+  std::string package = MakeSamplePackage();
+  testing_support::DamageZipEntry(package, "resources/flashImage.txt");
+  auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
+                "--max-seconds", "5"});
+  EXPECT_EQ(r.exitCode, 7) << r.err;
+  const std::string line = "[AOT] the start cannot go on: IOException: '" + package +
+                           "': entry 'resources/flashImage.txt' is damaged";
+  EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+  std::string log = File::ReadAllText(dir / "log.txt");
+  EXPECT_NE(log.find("error\t" + line + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error\t", log.find("error\t") + 1), std::string::npos) << "one error line";
+}
+
 TEST_F(GameclientTest, MakePackageTypesItsOverridesAndReplacesResources) {
   File::WriteAllText(dir / "empty.txt", "");
   File::WriteAllText(dir / "extra.json", "{\"k\": 1}");
@@ -130,6 +166,24 @@ TEST_F(GameclientTest, UsageErrorsAndFailuresHaveTheirCodes) {
   for (const Case& c : cases) {
     auto r = Run(c.args);
     EXPECT_EQ(r.exitCode, c.code) << c.args[0] << " " << r.err;
+  }
+}
+
+TEST_F(GameclientTest, AnUnknownSubcommandIsNamedInTheUsageError) {
+  const std::string help = "Run with --help for more information.\n";
+  const std::string known = "one of boot, demo, make-package, make-content, serve, render-demo";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"nosuch"}, "'nosuch' is not a subcommand; " + known + " is required\n" + help},
+      {{"nosuch", "--package", "x"},
+       "'nosuch' is not a subcommand; " + known + " is required\n" + help},
+      {{}, "A subcommand is required\n" + help},
+  };
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, "");
   }
 }
 

@@ -1,19 +1,51 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "boot/AOTCompanions.h"
+#include "engine/assets/ApplicationPackage.h"
 #include "engine/assets/AssetBundleSettings.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "tests/boot/BootFixture.h"
+#include "tests/support/ZipDamage.h"
 
 using namespace engine;
 using GameAOT::AOT;
 using Names = std::vector<std::string>;
 
 namespace {
+
 class AOTStartTest : public testing_support::BootTest {};
+
+// Throws an IOException from the log call of a message at `level` that starts with `prefix`: a
+// stand-in for a failure inside the step that logs it. Installed for its lifetime.
+class ThrowingLogSink : public LogSink {
+ public:
+  ThrowingLogSink(LogLevel level, std::string prefix)
+      : m_Level(level), m_Prefix(std::move(prefix)) {}
+  void Write(LogLevel level, std::string_view message) override {
+    if (level == m_Level && message.starts_with(m_Prefix))
+      throw IOException("the stand-in failed after '" + m_Prefix + "'");
+  }
+
+ private:
+  LogLevel m_Level;
+  std::string m_Prefix;
+};
+
+struct ScopedSink {
+  explicit ScopedSink(std::shared_ptr<LogSink> s) : sink(std::move(s)) { Log::AddSink(sink); }
+  ~ScopedSink() { Log::RemoveSink(sink); }
+  std::shared_ptr<LogSink> sink;
+};
+
 }  // namespace
 
 TEST_F(AOTStartTest, FirstStartComputesFoldersWipesAndOpensTheLoadingScreen) {
@@ -153,6 +185,9 @@ TEST_F(AOTStartTest, StartStopsWithOneClearErrorWhenItCannotGoOn) {
       {"assetconfig wrong type",
        [](auto& p) { p.SetResource("assetconfig.json", R"({"VersionId": "100"})"); },
        testing_support::kFirstScene, "field 'VersionId'"},
+      {"assetconfig text key a number",
+       [](auto& p) { p.SetResource("assetconfig.json", R"({"TDAppId": 5})"); },
+       testing_support::kFirstScene, "(field 'TDAppId': expected a string, got number)"},
       {"no UI", [](auto&) {}, noUi, "no object \"UI\""},
       {"no camera", [](auto&) {}, noCamera, "\"UI\" has no camera"},
       {"no template", [](auto& p) { p.Remove("resources/HotUpdate/Loading.prefab.json"); },
@@ -226,4 +261,126 @@ TEST_F(AOTStartTest, DeleteAssetFolderBeforeTheFoldersAreKnownDeletesNothing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("DeleteAssetFolder"), std::string::npos) << errors[0];
   EXPECT_FALSE(m_Log->Contains("delete file"));
+}
+
+TEST_F(AOTStartTest, ANullTextKeyOfTheConfigurationCountsAsAbsent) {
+  struct Case {
+    const char* name;
+    const char* config;
+    bool analytics;
+  };
+  const Case cases[] = {
+      {"every text key null",
+       R"({"VersionId": 100, "PlatformId": null, "TDAppId": null, "TDServerUrl": null})", false},
+      {"only the server null", R"({"VersionId": 100, "TDAppId": "td", "TDServerUrl": null})", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshEngine();
+    m_Log->Clear();
+    engine::AnalyticsClient::Instance().Reset();
+    package.SetResource("assetconfig.json", c.config);
+    Boot();
+    EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
+    EXPECT_FALSE(Eng().QuitRequested());
+    EXPECT_EQ(Screens(), (Names{"Loading"}));
+    EXPECT_EQ(AOT::IsEnableTDSDK(), c.analytics);
+    const auto& calls = engine::AnalyticsClient::Instance().Calls();
+    if (c.analytics) {
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(DumpJson(calls.front()), R"({"call":"init","app_id":"td","server":""})");
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+  }
+}
+
+TEST_F(AOTStartTest, AnExceptionInTheWipeIsLoggedAtInfoAndTheStartGoesOn) {
+  Write(U("aa/a.txt"), "x");
+  Write(U("aa/b.txt"), "x");
+  Write(U("aatemp/bundles/partial.bundle"), "t");
+  Write(U("localVersionId.txt"), "99");
+  ScopedSink failing(std::make_shared<ThrowingLogSink>(LogLevel::Info, "[AOT] delete file: "));
+  Boot();
+
+  const std::string text = "IOException: the stand-in failed after '[AOT] delete file: '";
+  auto infos = m_Log->Messages(LogLevel::Info);
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), text), 1);
+  EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
+  // The wipe stopped at its first file: the folders stay as they are.
+  EXPECT_TRUE(File::Exists(U("aa/a.txt")));
+  EXPECT_TRUE(File::Exists(U("aa/b.txt")));
+  EXPECT_TRUE(Directory::Exists(U("aatemp")));
+  EXPECT_EQ(File::ReadAllText(U("localVersionId.txt")), "99");
+  EXPECT_EQ(BridgeEvents(), (Names{"startGame", "showLoadingWindow"}));
+  EXPECT_EQ(Screens(), (Names{"Loading"}));
+  EXPECT_FALSE(Eng().QuitRequested());
+}
+
+TEST_F(AOTStartTest, AnExceptionThatEscapesAStepEndsTheStartWithOneLineAndItsCode) {
+  struct Case {
+    const char* name;
+    std::function<void(testing_support::PackageFixture&)> change;
+    const char* damaged;    // the package entry whose bytes are damaged, or nullptr
+    bool failingAnalytics;  // the analytics start throws
+    bool splashEnds;        // the test ends the splash as the splash screen would
+    std::string text;       // the exception's full text; "<apk>" stands for the package path
+  };
+  const std::string damaged = "IOException: '<apk>': entry 'resources/";
+  const Case cases[] = {
+      {"analytics start",
+       [](auto& p) { p.SetResource("assetconfig.json", R"({"VersionId": 1, "TDAppId": "td"})"); },
+       nullptr, true, false, "IOException: the stand-in failed after 'NullReferenceException'"},
+      {"configuration unreadable", [](auto&) {}, "resources/assetconfig.json", false, false,
+       damaged + "assetconfig.json' is damaged"},
+      {"splash list unreadable", [](auto& p) { p.SetResource("flashImage.txt", "img_1"); },
+       "resources/flashImage.txt", false, false, damaged + "flashImage.txt' is damaged"},
+      {"splash template unreadable", [](auto& p) { p.SetResource("flashImage.txt", "img_1"); },
+       "resources/HotUpdate/FlashImg.prefab.json", false, false,
+       damaged + "HotUpdate/FlashImg.prefab.json' is damaged"},
+      {"intro switch unreadable", [](auto& p) { p.SetResource("openCG.txt", "cg"); },
+       "resources/openCG.txt", false, false, damaged + "openCG.txt' is damaged"},
+      {"intro switch unreadable at the splash's end",
+       [](auto& p) {
+         p.SetResource("flashImage.txt", "img_1");
+         p.SetResource("openCG.txt", "cg");
+       },
+       "resources/openCG.txt", false, true, damaged + "openCG.txt' is damaged"},
+      {"loading template unreadable", [](auto&) {}, "resources/HotUpdate/Loading.prefab.json",
+       false, false, damaged + "HotUpdate/Loading.prefab.json' is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshEngine();
+    m_Log->Clear();
+    testing_support::PackageFixture fresh;
+    fresh.entries = package.entries;
+    c.change(fresh);
+    std::shared_ptr<ApplicationPackage> installed = fresh.Install();
+    if (c.damaged) {
+      testing_support::DamageZipEntry(installed->Path(), c.damaged);
+      Resources::SetPackage(ApplicationPackage::Open(installed->Path()));
+    }
+    device.activityMissing = c.failingAnalytics;
+    tools::SimulatedDevice::Install(device);
+    std::optional<ScopedSink> failing;
+    if (c.failingAnalytics)
+      failing.emplace(
+          std::make_shared<ThrowingLogSink>(LogLevel::Warning, "NullReferenceException"));
+    Eng().Scenes().LoadScene(ParseJson(testing_support::kFirstScene), "Launch",
+                             LoadSceneMode::Single);
+    Frame();
+    if (c.splashEnds) {
+      ASSERT_EQ(Screens(), (Names{"FlashImg"}));
+      EXPECT_FALSE(Eng().QuitRequested());
+      AOT::LoadCgPrefab();
+    }
+
+    std::string text = c.text;
+    if (size_t at = text.find("<apk>"); at != std::string::npos)
+      text.replace(at, 5, installed->Path());
+    EXPECT_EQ(m_Log->Messages(LogLevel::Error), Names{"[AOT] the start cannot go on: " + text});
+    EXPECT_TRUE(Eng().QuitRequested());
+    EXPECT_EQ(Eng().ExitCode(), GameAOT::kStartFailureExitCode);
+  }
 }

@@ -2,7 +2,9 @@
 
 #include "content/AAAssetConfigProvider.h"
 #include "content/AAPath.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "tests/support/PackageFixture.h"
 
 using namespace engine;
@@ -113,5 +115,42 @@ TEST_F(AssetConfigProviderTest, MissingOrBrokenConfigurationNamesTheResourceOnly
     std::string m = e.what();
     EXPECT_NE(m.find("\"assetconfig\""), std::string::npos);
     EXPECT_EQ(m.find("canary"), std::string::npos);
+  }
+}
+
+TEST_F(AssetConfigProviderTest, ANullTextKeyKeepsItsDefaultAndAWrongTypeIsStillAnError) {
+  // Every text key null, and the secret (whose default is none): the record keeps its defaults.
+  const Json defaults = WriteRecord(AAAssetConfig{});
+  Json nulls = Json::object();
+  for (auto& [key, value] : defaults.items())
+    if (value.is_string() || key == "CenterSecret") nulls[key] = nullptr;
+  ASSERT_EQ(nulls.size(), 12u);
+  package.SetResource("assetconfig.json", DumpJson(nulls));
+  package.Install();
+  AAAssetConfigProvider provider(AAPath::AAAssetConfigResourcesFile());
+  EXPECT_EQ(WriteRecord(provider.Config()), defaults);
+  EXPECT_EQ(provider.Config().Language, "zh_tw");
+
+  struct Case {
+    const char* json;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"({"TDAppId": 5})", "field 'TDAppId': expected a string, got number"},
+      {R"({"Language": false})", "field 'Language': expected a string, got boolean"},
+      {R"({"PlatformId": ["7"]})", "field 'PlatformId': expected a string, got array"},
+      {R"({"VersionId": null})", "field 'VersionId'"},
+      {R"({"OpenHotUpdate": null})", "field 'OpenHotUpdate'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    package.SetResource("assetconfig.json", c.json);
+    package.Install();
+    try {
+      AAAssetConfigProvider rejected(AAPath::AAAssetConfigResourcesFile());
+      ADD_FAILURE() << "read without an error";
+    } catch (const JsonException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
   }
 }

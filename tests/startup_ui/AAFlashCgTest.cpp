@@ -346,3 +346,18 @@ TEST_F(AAFlashCgTest, AnUnreadableAssetConfigurationSendsNoRequestAndTheVideoPla
       EXPECT_EQ(e.message.find("canary"), std::string::npos) << e.message;
   }
 }
+
+TEST_F(AAFlashCgTest, ANullTextKeyOfTheConfigurationCountsAsAbsentInTheRequest) {
+  Boot();  // the bootstrap has read the configuration; the intro reads it in the next frame
+  package.SetResource("assetconfig.json", R"({"AssetServerUrl": ")" + service.Url() +
+                                              R"(", "PlatformId": null, "TDAppId": null,
+      "VersionId": 100, "CenterSecret": "canary-secret-xyz987"})");
+  package.Install();
+  Frame();
+  ASSERT_TRUE(Pump([this] { return !service.Targets().empty(); }));
+  const std::string device = AOT::GetDeviceId();
+  const std::string token = Md5::ComputeHex(std::string_view("canary-secret-xyz987" + device));
+  EXPECT_EQ(service.Targets(), (Names{"/version?app_id=&device=" + device + "&token=" + token}));
+  ASSERT_TRUE(AwaitAnswer());
+  EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
+}

@@ -46,36 +46,49 @@ class AALoadingTest : public startup_test::StartupTest {
 
   // The bootstrap starts and opens the loading screen, which starts on the next frame. Unless
   // asked, the managed code is held back as while the intro video plays (the test package has
-  // none to load).
+  // none to load). It asserts what the helpers below read: the screen with its texts, the status
+  // line, the bar and its label. Call it through ASSERT_NO_FATAL_FAILURE.
   void BootScreen(bool loadManagedCode = false) {
     if (!loadManagedCode) AOT::s_loadDllFlag = AOT::WaitCg;
     Boot();
     Frame();
+    ASSERT_NE(Loading(), nullptr);
+    ASSERT_NE(Loading()->Texts(), nullptr);
+    ASSERT_NE(Under<Text>("Loading/txt_desc"), nullptr);
+    ASSERT_NE(Under<Slider>("Loading/node_slider"), nullptr);
+    ASSERT_NE(Under<Text>("Loading/txt_percent"), nullptr);
   }
-  AALoading& Loading() {
-    AALoading* screen = Under<AALoading>("Loading");
-    EXPECT_NE(screen, nullptr);
-    return *screen;
-  }
+  // The screen the bootstrap opened; null when it did not open.
+  AALoading* Loading() { return Under<AALoading>("Loading"); }
   std::string Status() { return Under<Text>("Loading/txt_desc")->GetText(); }
   float Bar() { return Under<Slider>("Loading/node_slider")->Value(); }
   bool BarShown() { return Under<Slider>("Loading/node_slider")->GetGameObject().ActiveSelf(); }
   std::string Label() { return Under<Text>("Loading/txt_percent")->GetText(); }
-  const LoadingTxtCfg& T() { return *Loading().Texts(); }
+  const LoadingTxtCfg& T() { return *Loading()->Texts(); }
 
+  // The open dialog, or null.
   GameObject* Dialog() {
-    GameObject* d = Loading().ConfigDialog();
+    GameObject* d = Loading()->ConfigDialog();
     return d && d->ActiveInHierarchy() ? d : nullptr;
   }
-  std::string DialogText(const std::string& path) {
-    return Dialog()->GetTransform().Find(path)->GetGameObject().GetComponent<Text>()->GetText();
+  // A component of the open dialog's node at `path`; a failure of the test, and null, when the
+  // dialog is closed or lacks the node.
+  template <class C>
+  C* InDialog(const std::string& path) {
+    GameObject* d = Dialog();
+    Transform* node = d ? d->GetTransform().Find(path) : nullptr;
+    C* component = node ? node->GetGameObject().GetComponent<C>() : nullptr;
+    if (!component) ADD_FAILURE() << "the open dialog has no " << path;
+    return component;
   }
-  Button* DialogButton(const std::string& path) {
-    return Dialog()->GetTransform().Find(path)->GetGameObject().GetComponent<Button>();
+  std::string DialogText(const std::string& path) {
+    Text* text = InDialog<Text>(path);
+    return text ? text->GetText() : std::string();
   }
   bool Click(const std::string& which) {
-    const std::string path = which == "close" ? "btn_close" : "node_btn_layout/btn_" + which;
-    return DialogButton(path)->Click();
+    Button* button =
+        InDialog<Button>(which == "close" ? "btn_close" : "node_btn_layout/btn_" + which);
+    return button && button->Click();
   }
   AAMgr& Mgr() { return AAMgr::Instance(); }
   long Bridged(const std::string& name) {
@@ -104,24 +117,28 @@ TEST(AALoadingFormat, SizeTextsAndPercentValues) {
 }
 
 TEST_F(AALoadingTest, WithUpdatesOffTheFirstPassRunsInsideStart) {
-  BootScreen(true);
+  ASSERT_NO_FATAL_FAILURE(BootScreen(true));
   ASSERT_TRUE(HasScreen("Loading"));
   EXPECT_EQ(Status(), T().TxtInitTip);
   EXPECT_EQ(Bar(), 0.0f);
   // The bar was shown by the completion and stays so.
   EXPECT_TRUE(BarShown());
-  EXPECT_EQ(Under<Text>("Loading/txt_info")->GetText(), "Android:P7_V100_G1.0.0_H11111_I100");
+  Text* info = Under<Text>("Loading/txt_info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetText(), "Android:P7_V100_G1.0.0_H11111_I100");
   EXPECT_EQ(Application::TargetFrameRate(), 60);
   EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::kNeverSleep);
   // No age-tip sprite in the package: the node stays inactive.
-  EXPECT_FALSE(Under<Image>("Loading/img_age_tip")->GetGameObject().ActiveSelf());
+  Image* ageTip = Under<Image>("Loading/img_age_tip");
+  ASSERT_NE(ageTip, nullptr);
+  EXPECT_FALSE(ageTip->GetGameObject().ActiveSelf());
   // Content complete with no video: the managed code loads at once.
   EXPECT_EQ(Bridged("start_update_main_asset"), 1);
   EXPECT_EQ(AOT::s_loadDllFlag, 0);
 }
 
 TEST_F(AALoadingTest, ManagerEventsBecomeStatusBarAndLabel) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Mgr().OnAssetInitStart.Invoke();
   EXPECT_EQ(Status(), T().TxtInitResources);
   Mgr().OnAssetIniting.Invoke(1, 3, "aa/settings.json");
@@ -160,7 +177,7 @@ TEST_F(AALoadingTest, ManagerEventsBecomeStatusBarAndLabel) {
 }
 
 TEST_F(AALoadingTest, InReviewModeTheBarNeverAppears) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Mgr().appleReview = true;
   Under<Slider>("Loading/node_slider")->GetGameObject().SetActive(false);
   Under<Text>("Loading/txt_percent")->GetGameObject().SetActive(false);
@@ -172,7 +189,7 @@ TEST_F(AALoadingTest, InReviewModeTheBarNeverAppears) {
 }
 
 TEST_F(AALoadingTest, TheDialogCases) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   int retries = 0, cancels = 0;
   // Version-check error with both actions: cancel, retry and close run them after hiding.
   Mgr().OnVersionCheckError.Invoke(
@@ -182,6 +199,7 @@ TEST_F(AALoadingTest, TheDialogCases) {
   EXPECT_EQ(DialogText("desc"), T().TxtUpdateError);
   EXPECT_EQ(DialogText("node_btn_layout/btn_cancel/text"), T().TxtCancel);
   EXPECT_EQ(DialogText("node_btn_layout/btn_confirm/text"), T().TxtRetry);
+  ASSERT_NE(Dialog()->GetTransform().Parent(), nullptr);
   EXPECT_EQ(Dialog()->GetTransform().Parent()->GetGameObject().Name(), "UI");
   GameObject* first = Dialog();
   EXPECT_TRUE(Click("confirm"));
@@ -204,9 +222,9 @@ TEST_F(AALoadingTest, TheDialogCases) {
 }
 
 TEST_F(AALoadingTest, MinimumVersionDialogQuitsOrReleasesTheWait) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Mgr().OnShowConfirm.Invoke(3);
-  EXPECT_EQ(Loading().ConfigDialog(), nullptr);
+  EXPECT_EQ(Loading()->ConfigDialog(), nullptr);
 
   // Cancel without "forceDownload": the check's wait is released (none exists yet: no effect).
   Mgr().extraInfo = Json{{"downloadUrl", "https://store.example/game"}};
@@ -225,7 +243,7 @@ TEST_F(AALoadingTest, MinimumVersionDialogQuitsOrReleasesTheWait) {
 }
 
 TEST_F(AALoadingTest, ForceDownloadMakesCancelQuit) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Mgr().extraInfo = Json{{"forceDownload", nullptr}};
   Mgr().OnShowConfirm.Invoke(1);
   Click("close");
@@ -234,7 +252,7 @@ TEST_F(AALoadingTest, ForceDownloadMakesCancelQuit) {
 }
 
 TEST_F(AALoadingTest, WithoutNetworkTheCheckWaitsForRetry) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Application::SetInternetReachability(NetworkReachability::NotReachable);
   int starts = 0;
   Mgr().OnAssetUpdateStart += [&] { ++starts; };
@@ -252,7 +270,7 @@ TEST_F(AALoadingTest, WithoutNetworkTheCheckWaitsForRetry) {
 }
 
 TEST_F(AALoadingTest, ADownloadErrorRetriesAfterTwoHundredMilliseconds) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   int starts = 0;
   Mgr().OnAssetUpdateStart += [&] { ++starts; };
   Mgr().OnAssetUpdateError.Invoke("[] failed");
@@ -266,15 +284,17 @@ TEST_F(AALoadingTest, ADownloadErrorRetriesAfterTwoHundredMilliseconds) {
 }
 
 TEST_F(AALoadingTest, ContentCompletingWhileTheVideoPlaysWaitsForItsEnd) {
-  BootScreen();  // the video opened the screen hidden
-  EXPECT_EQ(Under<CanvasGroup>("Loading")->Alpha(), 0.0f);
+  ASSERT_NO_FATAL_FAILURE(BootScreen());  // the video opened the screen hidden
+  CanvasGroup* group = Under<CanvasGroup>("Loading");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Alpha(), 0.0f);
   EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg | AOT::AssetReady);
   EXPECT_EQ(Bridged("start_update_main_asset"), 0);
   Frame();
-  EXPECT_EQ(Under<CanvasGroup>("Loading")->Alpha(), 0.0f);
+  EXPECT_EQ(group->Alpha(), 0.0f);
   AOT::s_loadDllFlag |= AOT::CgDone;
   Frame();
-  EXPECT_EQ(Under<CanvasGroup>("Loading")->Alpha(), 1.0f);
+  EXPECT_EQ(group->Alpha(), 1.0f);
   EXPECT_EQ(m_Log->Count("tovrek cg finish or skip, show loading"), 1u);
 
   // Content completing after the video ended loads at once.
@@ -284,18 +304,19 @@ TEST_F(AALoadingTest, ContentCompletingWhileTheVideoPlaysWaitsForItsEnd) {
 }
 
 TEST_F(AALoadingTest, TheMaskFadesAndTheSceneLoadsOnceAfterHalfASecond) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Image* mask = Under<Image>("Loading/mask");
+  ASSERT_NE(mask, nullptr);
   AAShaderWarmup::Instance().OnShaderWarmupComplete.Invoke();
   EXPECT_EQ(Status(), T().TxtInitComplete);
   EXPECT_EQ(Bar(), 100.0f);
   Step(0.25);
   EXPECT_NEAR(mask->Alpha(), 0.5f, 1e-4);
   Step(0.25);  // exactly 0.5 s: not yet
-  EXPECT_FALSE(Loading().DissolveEnded());
+  EXPECT_FALSE(Loading()->DissolveEnded());
   EXPECT_EQ(m_Log->Count("tovrek OnAssetComplete start load bootstrap"), 0u);
   Step(0.01);
-  EXPECT_TRUE(Loading().DissolveEnded());
+  EXPECT_TRUE(Loading()->DissolveEnded());
   EXPECT_EQ(mask->Alpha(), 1.0f);
   EXPECT_EQ(mask->GetColor().r, 0.0f);
   Step(1.0);
@@ -303,12 +324,12 @@ TEST_F(AALoadingTest, TheMaskFadesAndTheSceneLoadsOnceAfterHalfASecond) {
 }
 
 TEST_F(AALoadingTest, DestructionRemovesTheListenersAndTheDialog) {
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   Mgr().OnShowConfirm.Invoke(2);
   GameObject* dialog = Dialog();
   ASSERT_NE(dialog, nullptr);
   Ref<GameObject> dialogRef(dialog);
-  Object::Destroy(&Loading().GetGameObject());
+  Object::Destroy(&Loading()->GetGameObject());
   Frame();
   EXPECT_FALSE(dialogRef);
   // Events after the screen is gone reach nobody.
@@ -322,7 +343,7 @@ TEST_F(AALoadingTest, DestructionRemovesTheListenersAndTheDialog) {
 
 TEST_F(AALoadingTest, AMissingLanguageFallsBackToTheDefaultTexts) {
   SetConfig(R"("OpenHotUpdate": false, "Language": "fr")");
-  BootScreen();
+  ASSERT_NO_FATAL_FAILURE(BootScreen());
   EXPECT_EQ(Status(), "首次啟動需要較長時間，請耐心等候");
 }
 
@@ -335,7 +356,7 @@ TEST_F(AALoadingTest, ABrokenPatternShowsAsItStandsAndAMissingTextAsEmpty) {
   texts.erase("TxtShaderWarmup");
   texts.erase("TxtUpdateSpeed");
   package.SetResource("lang_en.json", texts.dump());
-  BootScreen(true);
+  ASSERT_NO_FATAL_FAILURE(BootScreen(true));
   // The start went on: the managed code was asked for.
   EXPECT_EQ(Bridged("start_update_main_asset"), 1);
   EXPECT_EQ(AOT::s_loadDllFlag, 0);

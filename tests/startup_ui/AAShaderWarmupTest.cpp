@@ -1,7 +1,11 @@
 // The shader warm-up on the stepped clock, against small packaged content: the version record,
 // the batches drawn on the main camera, every way a run ends, and the precompile mode.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <functional>
 
 #include "boot/AOTCompanions.h"
@@ -35,6 +39,19 @@ const char* kScene = R"({"objects": [
 ]})";
 
 std::string Num(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
+
+// A Unix socket bound at `path` (then closed; the socket file stays): the file exists, but opening
+// it for reading fails, also for root.
+void MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
 
 // What the content holds: the collection's materials and meshes, extra bundle assets and
 // catalog entries (key, asset, type).
@@ -298,6 +315,9 @@ TEST_F(AAShaderWarmupTest, EveryOtherWayARunEndsRaisesTheCompletion) {
     bool drew;  // the pre-draw got past the camera
     size_t progressEvents;
     const char* error;  // the one error line, or nullptr
+    // What the device holds in place of the record's folder, and the one warning it causes.
+    std::function<void(const std::string& cache)> device = nullptr;
+    const char* warning = nullptr;  // a part of the warning line, or nullptr
   };
   const char* noMainCamera = R"({"objects": [{"name": "UI", "children": [
       {"name": "UICamera", "components": [{"type": "Camera"}]}]},
@@ -314,17 +334,31 @@ TEST_F(AAShaderWarmupTest, EveryOtherWayARunEndsRaisesTheCompletion) {
       {"no meshes", [](Content& c) { c.meshes = 0; }, kScene, true, true, 1, nullptr},
       {"none of the five shaders", [](Content& c) { c.shaders.clear(); }, kScene, true, true, 1,
        nullptr},
+      // A socket where the record should be: it exists but cannot be read, which counts as a
+      // mismatch; the run replaces it.
+      {"unreadable record", [](Content&) {}, kScene, true, true, 1, nullptr,
+       [](const std::string& cache) { MakeSocket(cache + "/ShaderVersion"); },
+       "/cache/ShaderVersion' failed"},
+      // A file where the record's folder should be: the record cannot be written.
+      {"failing write", [](Content&) {}, kScene, false, true, 1, nullptr,
+       [](const std::string& cache) { File::WriteAllText(cache, "x"); }, "/cache' failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Forget();
-    if (Directory::Exists(DataPath() + "/cache")) Directory::Delete(DataPath() + "/cache", true);
+    const std::string cache = DataPath() + "/cache";
+    if (Directory::Exists(cache)) Directory::Delete(cache, true);
+    File::Delete(cache);
     m_Log->Clear();
     progress.clear();
     completions = 0;
     Content content = Standard();
     c.content(content);
     Install(content, c.scene);
+    if (c.device) {
+      if (c.record) Directory::CreateDirectory(cache);
+      c.device(cache);
+    }
     Start();
     ASSERT_TRUE(RunToCompletion());
     Frame(3);
@@ -333,6 +367,14 @@ TEST_F(AAShaderWarmupTest, EveryOtherWayARunEndsRaisesTheCompletion) {
     EXPECT_EQ(progress.size(), c.progressEvents);
     auto errors = m_Log->Messages(LogLevel::Error);
     EXPECT_EQ(errors, c.error ? Names{c.error} : Names{});
+    auto warnings = m_Log->Messages(LogLevel::Warning);
+    if (c.warning) {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].rfind("[AAShaderWarmUp] IOException: ", 0), 0u) << warnings[0];
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    } else {
+      EXPECT_EQ(warnings, Names{});
+    }
     EXPECT_EQ(Shader::IsKeywordEnabled("GLOBAL_CUSTOM_FOG"), c.drew);
     EXPECT_EQ(LightmapSettings::Lightmaps().size(), c.drew ? 1u : 0u);
   }
