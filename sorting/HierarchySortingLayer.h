@@ -86,6 +86,7 @@ class HierarchySortingLayer : public engine::UIBehaviour {
   // Sets the local order and pulls at once; a root is left alone.
   void ChangeAndReOrder(int localSortingOrder);
 
+  bool ExecuteAlways() const override { return true; }
   void Awake() override;
   void Start() override;
   void LateUpdate() override;

@@ -31,7 +31,8 @@ struct ApplicationInfo {
   std::string dataPath;             // on Android the application package file
   std::string streamingAssetsPath;  // packaged streaming assets (a URL inside the package)
   int targetFrameRate = 30;         // -1: as fast as possible
-  // Play mode: false stands for an editor session outside play mode (objects destroyed at once).
+  // Play mode: false stands for an editor session outside play mode (only behaviours marked
+  // run-always get lifecycle calls; CoreUtils::Destroy is immediate).
   bool isPlaying = true;
   NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };

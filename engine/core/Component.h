@@ -8,6 +8,9 @@
 //   object's (or an ancestor's) parent changed OnWillRenderObject        when a camera is about to
 //   render it (called by the render layer)
 // An exception from a lifecycle call is logged and the frame goes on, as in the engine.
+// Outside play mode (Application::IsPlaying() false, an editor session) only the behaviours
+// marked run-always (ExecuteAlways) get these calls. OnDisable and OnDestroy still follow every
+// OnEnable and Awake that ran, so a behaviour woken in play mode is taken down in either mode.
 #pragma once
 
 #include <string>
@@ -57,6 +60,13 @@ class Behaviour : public Component {
   virtual void OnDestroy() {}
   virtual void OnTransformParentChanged() {}
   virtual void OnWillRenderObject() {}
+
+  // The run-always marker: a class that also works while a scene is edited, outside play mode,
+  // returns true.
+  virtual bool ExecuteAlways() const { return false; }
+  // Whether the lifecycle calls reach it now: every behaviour in play mode, outside it only those
+  // marked run-always.
+  bool RunsInCurrentMode() const;
 
   bool HasAwoken() const { return m_Awoken; }
   bool HasStarted() const { return m_Started; }

@@ -97,6 +97,8 @@ void Component::OnDestroyRequested(bool immediate) {
 
 void Behaviour::SetEnabled(bool enabled) { Engine::Current().Objects().SetEnabled(*this, enabled); }
 
+bool Behaviour::RunsInCurrentMode() const { return Application::IsPlaying() || ExecuteAlways(); }
+
 bool Behaviour::IsActiveAndEnabled() const {
   return m_Enabled && GetGameObject().ActiveInHierarchy();
 }

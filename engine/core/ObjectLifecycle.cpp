@@ -46,7 +46,7 @@ Component* ObjectLifecycle::AddComponent(GameObject& go, std::unique_ptr<Compone
   c->m_GameObject = &go;
   go.m_Components.push_back(std::move(component));
   if (m_InstantiateDepth == 0 && go.m_ActiveInHierarchy && !go.m_Destroying) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->RunsInCurrentMode()) {
       auto life = b->Lifetime();  // Awake may destroy it (or its object) at once
       b->m_Awoken = true;
       Call(*b, &Behaviour::Awake);
@@ -61,7 +61,7 @@ void ObjectLifecycle::ActivateObject(GameObject& go) {
   for (size_t i = 0; goLife->alive && i < go.m_Components.size(); ++i) {
     if (!go.m_ActiveInHierarchy || go.m_Destroying) return;
     auto* b = dynamic_cast<Behaviour*>(go.m_Components[i].get());
-    if (!b || !b->IsAlive()) continue;
+    if (!b || !b->IsAlive() || !b->RunsInCurrentMode()) continue;
     auto life = b->Lifetime();
     if (!b->m_Awoken) {
       b->m_Awoken = true;
@@ -125,7 +125,8 @@ void ObjectLifecycle::SetEnabled(Behaviour& b, bool enabled) {
   GameObject& go = b.GetGameObject();
   if (go.m_Destroying) return;
   if (enabled) {
-    if (go.m_ActiveInHierarchy && b.m_Awoken && !b.m_EnableCalled) Enable(b);
+    if (go.m_ActiveInHierarchy && b.m_Awoken && !b.m_EnableCalled && b.RunsInCurrentMode())
+      Enable(b);
   } else if (b.m_EnableCalled) {
     Disable(b);
   }
@@ -198,7 +199,8 @@ void ObjectLifecycle::AfterReparent(GameObject& go, bool wasActiveInHierarchy) {
   for (GameObject* o : subtree) {
     if (!o->m_ActiveInHierarchy) continue;
     for (auto& c : o->m_Components)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_Awoken) targets.emplace_back(b);
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_Awoken && b->RunsInCurrentMode())
+        targets.emplace_back(b);
   }
   for (auto& ref : targets)
     if (Behaviour* b = ref.Get()) Call(*b, &Behaviour::OnTransformParentChanged);
@@ -318,11 +320,13 @@ void ObjectLifecycle::DiscardInstantiated(const std::vector<GameObject*>& roots)
 }
 
 void ObjectLifecycle::RunStartsAndUpdates() {
-  // Starts: behaviours enabled before this phase began.
+  const bool playing = Application::IsPlaying();
+  // Starts: behaviours enabled before this phase began. Outside play mode one that is not marked
+  // run-always stays in the list (it was enabled in play mode) and starts once play resumes.
   size_t starts = m_StartList.size();
   for (size_t i = 0; i < starts; ++i) {
     Behaviour* b = m_StartList[i];
-    if (!b) continue;
+    if (!b || !(playing || b->ExecuteAlways())) continue;
     m_StartList[i] = nullptr;
     b->m_StartIndex = -1;
     if (!b->m_EnableCalled || b->m_Started) continue;
@@ -331,20 +335,23 @@ void ObjectLifecycle::RunStartsAndUpdates() {
     Call(*b, &Behaviour::Start);
     if (life->alive && b->m_EnableCalled) AddToUpdateList(*b);
   }
-  m_StartList.erase(m_StartList.begin(), m_StartList.begin() + static_cast<long>(starts));
+  std::erase(m_StartList, nullptr);
   for (size_t i = 0; i < m_StartList.size(); ++i)
-    if (m_StartList[i]) m_StartList[i]->m_StartIndex = static_cast<int>(i);
+    m_StartList[i]->m_StartIndex = static_cast<int>(i);
 
   size_t count = m_UpdateList.size();
   for (size_t i = 0; i < count; ++i)
-    if (Behaviour* b = m_UpdateList[i]) Call(*b, &Behaviour::Update);
+    if (Behaviour* b = m_UpdateList[i]; b && (playing || b->ExecuteAlways()))
+      Call(*b, &Behaviour::Update);
   CompactUpdateList();
 }
 
 void ObjectLifecycle::RunLateUpdates() {
+  const bool playing = Application::IsPlaying();
   size_t count = m_UpdateList.size();
   for (size_t i = 0; i < count; ++i)
-    if (Behaviour* b = m_UpdateList[i]) Call(*b, &Behaviour::LateUpdate);
+    if (Behaviour* b = m_UpdateList[i]; b && (playing || b->ExecuteAlways()))
+      Call(*b, &Behaviour::LateUpdate);
   CompactUpdateList();
 }
 

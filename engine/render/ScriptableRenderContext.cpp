@@ -79,7 +79,7 @@ CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& 
     auto life = r->Lifetime();
     for (auto& c : r->GetGameObject().Components()) {
       auto* b = dynamic_cast<Behaviour*>(c.get());
-      if (!b || !b->IsAlive() || !b->IsActiveAndEnabled()) continue;
+      if (!b || !b->IsAlive() || !b->IsActiveAndEnabled() || !b->RunsInCurrentMode()) continue;
       try {
         b->OnWillRenderObject();
       } catch (const std::exception& e) {

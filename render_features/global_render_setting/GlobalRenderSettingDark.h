@@ -9,6 +9,7 @@
 
 class GlobalRenderSettingDark : public engine::Behaviour {
  public:
+  bool ExecuteAlways() const override { return true; }
   void Update() override;
   void OnDisable() override;
 

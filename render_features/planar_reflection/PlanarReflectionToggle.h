@@ -11,6 +11,7 @@
 
 class PlanarReflectionToggle : public engine::Behaviour {
  public:
+  bool ExecuteAlways() const override { return true; }
   void OnWillRenderObject() override;
 
   // Kept for the editor; the pass's own offset (0.01) is what the mirror uses.

@@ -14,6 +14,7 @@ class PostProcessExToggle : public engine::Behaviour {
   // Shader property id of "_PostProcessSceneRadialCenter".
   static const int s_PostProcessSceneRadialCenter;
 
+  bool ExecuteAlways() const override { return true; }
   void OnWillRenderObject() override;
 
   bool IsSetupRadialCenter() const { return m_IsSetupRadialCenter; }

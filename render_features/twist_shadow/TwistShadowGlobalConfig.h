@@ -10,6 +10,7 @@
 
 class TwistShadowGlobalConfig : public engine::Behaviour {
  public:
+  bool ExecuteAlways() const override { return true; }
   void OnWillRenderObject() override;
 
   float planeY = 0.05f;

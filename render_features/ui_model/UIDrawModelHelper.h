@@ -20,6 +20,7 @@ class ScriptableRenderContext;
 
 class UIDrawModelHelper : public engine::Behaviour {
  public:
+  bool ExecuteAlways() const override { return true; }
   void OnEnable() override;
   void OnDisable() override;
   void OnBeginContextRendering(engine::ScriptableRenderContext& context,

@@ -42,6 +42,11 @@ class RoutineRecorder : public Recorder {
   }
 };
 
+class AlwaysRecorder : public Recorder {
+ public:
+  bool ExecuteAlways() const override { return true; }
+};
+
 }  // namespace
 
 TEST_F(LifecycleTest, OrderOfWakeEnableStartUpdatesAndDestroy) {
@@ -194,4 +199,52 @@ TEST_F(LifecycleTest, ExceptionsFromLifecycleCallsAreLoggedAndTheFrameGoesOn) {
   Frame();
   EXPECT_EQ(trace.calls, (Calls{"after.Start", "after.Update", "after.LateUpdate"}));
   EXPECT_TRUE(m_Log->Contains("InvalidOperationException: update failed"));
+}
+
+TEST_F(LifecycleTest, OutsidePlayModeOnlyBehavioursThatExecuteAlwaysGetCalls) {
+  Eng().App().isPlaying = false;
+  GameObject* go = GameObject::Create("o");
+  GameObject* parent = GameObject::Create("parent");
+  go->SetActive(false);  // so the tags are set before the first calls
+  auto* always = go->AddComponent<AlwaysRecorder>();
+  always->tag = "always";
+  Recorder* plain = AddRecorder(go, "plain");
+  go->SetActive(true);
+  Frame();
+  for (Recorder* r : {static_cast<Recorder*>(always), plain}) {
+    r->SetEnabled(false);
+    r->SetEnabled(true);
+  }
+  go->GetTransform().SetParent(&parent->GetTransform());
+  Frame();
+  Object::Destroy(go);
+  Frame();
+  EXPECT_EQ(trace.calls,
+            (Calls{"always.Awake", "always.OnEnable", "always.Start", "always.Update",
+                   "always.LateUpdate", "always.OnDisable", "always.OnEnable",
+                   "always.ParentChanged", "always.Update", "always.LateUpdate", "always.Update",
+                   "always.LateUpdate", "always.OnDisable", "always.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ChangingModeSkipsCallsButKeepsWakeAndEnablePaired) {
+  Recorder* played = AddRecorder(GameObject::Create("p"), "p");
+  played->tag = "played";
+  trace.Clear();
+  Eng().App().isPlaying = false;
+  Frame();
+  EXPECT_TRUE(trace.calls.empty()) << "neither start nor updates outside play mode";
+  EXPECT_FALSE(played->HasStarted());
+  Eng().App().isPlaying = true;
+  Frame();
+  EXPECT_EQ(trace.calls, (Calls{"played.Start", "played.Update", "played.LateUpdate"}))
+      << "the start waited for play mode";
+  trace.Clear();
+
+  Eng().App().isPlaying = false;
+  Recorder* edited = AddRecorder(GameObject::Create("e"), "edited");
+  EXPECT_FALSE(edited->HasAwoken());
+  Object::DestroyImmediate(&edited->GetGameObject());
+  // Woken and enabled in play mode: it is still disabled and destroyed.
+  Object::DestroyImmediate(&played->GetGameObject());
+  EXPECT_EQ(trace.calls, (Calls{"played.OnDisable", "played.OnDestroy"}));
 }

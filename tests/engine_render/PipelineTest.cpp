@@ -156,6 +156,23 @@ TEST_F(PipelineTest, BeginOfFrameCallbackAndCullingHooksRunBeforeDrawing) {
   EXPECT_TRUE(Record("Base").Find("Draw", "Behind").empty());
 }
 
+TEST_F(PipelineTest, OutsidePlayModeCullingHooksReachOnlyBehavioursThatExecuteAlways) {
+  struct AlwaysWillRender : WillRender {
+    bool ExecuteAlways() const override { return true; }
+  };
+  Eng().App().isPlaying = false;
+  MakePipeline();
+  MakeCamera("Base", {0, 0, -5});
+  MeshRenderer* quad = MakeObject("Quad", MeshPrimitives::FullscreenQuad(),
+                                  FlatMaterial("Red", {1, 0, 0, 1}), {0, 0, 0});
+  auto* plain = quad->GetGameObject().AddComponent<WillRender>();
+  auto* always = quad->GetGameObject().AddComponent<AlwaysWillRender>();
+  RenderFrame();
+  EXPECT_TRUE(plain->cameras.empty());
+  EXPECT_EQ(always->cameras, (std::vector<std::string>{"Base"}));
+  EXPECT_EQ(Record("Base").Find("Draw", "Quad").size(), 1u) << "the object is drawn all the same";
+}
+
 TEST_F(PipelineTest, OverlayDrawsOverTheBaseAndInactiveFeaturesAreNotAsked) {
   int asked = 0;
   HookFeature::Hooks()["off"] = [&](ScriptableRenderer&, RenderingData&) { ++asked; };

@@ -343,3 +343,24 @@ TEST_F(SortingTest, ParentNodeIsFoundOnDisabledAndInactiveNodesAndReadsNullOnceD
   EXPECT_EQ(CanvasOf(child).SortingOrder(), 13);
   EXPECT_FALSE(m_Log->Contains("Root SceneNode"));
 }
+
+TEST_F(SortingTest, NodesOrderOutsidePlayModeToo) {
+  Eng().App().isPlaying = false;
+  HierarchySortingLayer* a = RootCanvas("a", 10, kLayerL);
+  HierarchySortingLayer* b = RootCanvas("b", 100, kLayerM);
+  HierarchySortingLayer* node = Node("node", a, Kind::Canvas, 5);
+  HierarchySortingLayer* group = Node("group", node, Kind::Group, 1);
+  Frame();
+  EXPECT_EQ(CanvasOf(node).SortingOrder(), 15);
+  EXPECT_EQ(CanvasOf(node).SortingLayerID(), kLayerL);
+  EXPECT_TRUE(CanvasOf(node).OverrideSorting());
+  EXPECT_EQ(group->GetComponent<SortingGroup>()->SortingOrder(), 16);
+
+  // The late update pulls a changed root; a parent change reorders at once.
+  CanvasOf(a).SetSortingOrder(20);
+  Frame();
+  EXPECT_EQ(group->GetComponent<SortingGroup>()->SortingOrder(), 26);
+  node->GetTransform().SetParent(&b->GetTransform());
+  EXPECT_EQ(CanvasOf(node).SortingOrder(), 105);
+  EXPECT_EQ(group->GetComponent<SortingGroup>()->SortingLayerID(), kLayerM);
+}

@@ -71,3 +71,23 @@ TEST_F(VisibilityControllerTest, MissingEntriesArePassedOver) {
   EXPECT_TRUE(kept->ActiveSelf());
   EXPECT_TRUE(m_Log->Entries().empty());
 }
+
+TEST_F(VisibilityControllerTest, OutsidePlayModeTheListIsLeftAlone) {
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "play mode" : "outside play mode");
+    Eng().App().isPlaying = playing;
+    GameObject* child = GameObject::Create("child");
+    child->SetActive(false);
+    GameObject* holder = GameObject::Create("holder");
+    holder->SetActive(false);
+    auto* controller = holder->AddComponent<VisibilityController>();
+    controller->AddChildNode(child);
+    holder->SetActive(true);
+    Frame();
+    EXPECT_EQ(child->ActiveSelf(), playing);
+    child->SetActive(true);
+    controller->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(child->ActiveSelf(), !playing);
+  }
+}
