@@ -6,6 +6,7 @@
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Display.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
 
 using namespace engine;
 
@@ -115,7 +116,11 @@ void ForwardRenderer::SetupOverlayCamera(ScriptableRenderContext& context,
   PlanQueuedPasses(plan, RenderBufferLoadAction::Load, RenderBufferLoadAction::DontCare);
 
   if (UIBlurEnabled(renderingData)) {
-    EnsureUIBlurRenderTexture(renderingData, m_UIBlurRT);
+    // A cache made again (the target's size or format changed, e.g. the render scale) holds
+    // whatever the pool hands over, and a clean blur would keep the base camera off the scene:
+    // the blur is marked dirty, so the next frame renders the scene and blurs it again.
+    if (EnsureUIBlurRenderTexture(renderingData, m_UIBlurRT) && !renderingData.UIBlurDirty)
+      RendererFeatures::UIRender::UIRenderFeature::SetDirty();
     if (renderingData.UIBlurDirty) {
       // "BlurredUI" is drawn where the blur reads: into the intermediate buffer (with this
       // camera's depth when that is the intermediate one, else without depth).
