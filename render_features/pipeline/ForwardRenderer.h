@@ -19,7 +19,9 @@
 // ("_UIBlurTexture", half the camera target's size), re-blurred from the intermediate buffer while
 // UIBlurDirty is set. While a full-screen UI or a clean blurred background covers the screen, a
 // base game camera runs only its cross-stack passes. Without the blur shader
-// ("Hidden/PostProcessEX/DualKawaseBlur") UIBlurEnabled counts as false.
+// ("Hidden/PostProcessEX/DualKawaseBlur") UIBlurEnabled counts as false. A cache made again while
+// the blur is clean (the target's half size or format changed, e.g. with the render scale) marks
+// the blur dirty (UIRenderFeature::SetDirty): the next frame renders the scene and blurs it again.
 //
 // Load/store plan: the passes the features queued, and the renderer's opaque, skybox and
 // transparent passes, get load and store actions from the events at which the pipeline changes
