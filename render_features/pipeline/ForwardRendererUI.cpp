@@ -57,6 +57,31 @@ void ForwardRenderer::SetupDrawPassLoadStoreAction(ScriptableRenderPass& pass,
   pass.ConfigureDepthStoreAction(depthStore);
 }
 
+bool ForwardRenderer::NeedsCameraDepth(const ScriptableRenderPass& pass) const {
+  if (pass.endsRenderPass() || &pass == &m_CopyColor || &pass == &m_FinalBlit ||
+      &pass == &m_UIBlurPass || &pass == &m_BlitBlurredUIPass)
+    return false;
+  const RenderTargetIdentifier& depth = pass.depthAttachment();
+  return depth == RenderTargetIdentifier::CameraTarget() || depth == cameraDepthTarget();
+}
+
+void ForwardRenderer::StoreDepthWhereRenderPassesEnd() {
+  // The order in which the queue runs: by event, queued order on ties.
+  std::vector<ScriptableRenderPass*> order = m_ActiveRenderPassQueue;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
+                     return ToInt(a->renderPassEvent()) < ToInt(b->renderPassEvent());
+                   });
+  for (auto it = order.begin(); it != order.end(); ++it) {
+    ScriptableRenderPass& pass = **it;
+    if (!pass.endsRenderPass() || pass.depthStoreAction() != RenderBufferStoreAction::DontCare)
+      continue;
+    if (std::any_of(it + 1, order.end(),
+                    [this](const ScriptableRenderPass* later) { return NeedsCameraDepth(*later); }))
+      pass.ConfigureDepthStoreAction(RenderBufferStoreAction::Store);
+  }
+}
+
 bool ForwardRenderer::EnsureRenderTexture(RenderTexture*& texture, int width, int height,
                                           RenderTextureFormat format, FilterMode filterMode,
                                           int depthBits, int samples,
@@ -143,4 +168,5 @@ void ForwardRenderer::SetupOverlayCamera(ScriptableRenderContext& context,
     m_FinalBlit.Setup(intermediate, false);
     EnqueuePass(&m_FinalBlit);
   }
+  StoreDepthWhereRenderPassesEnd();
 }
