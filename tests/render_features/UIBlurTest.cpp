@@ -91,7 +91,8 @@ TEST_F(UIBlurTest, UsageCountsAndTheDirtyAndReadyFlags) {
                    UIRenderFeature::SetDirty, UIRenderFeature::Usage,   UIRenderFeature::IsDirty};
   const Ops blur{UIBlurFeature::Use,      UIBlurFeature::Release, UIBlurFeature::Clear,
                  UIBlurFeature::SetDirty, UIBlurFeature::Usage,   UIBlurFeature::IsDirty};
-  MakeForward(Json::array({UIRender(), UIBlur()}));  // both start clean-ish from here
+  // Both features on a base and an overlay game camera: a frame with users clears the flags.
+  MakeUIScene(Json::array({UIRender(), UIBlur()}));
   for (const Ops* ops : {&render, &blur}) {
     SCOPED_TRACE(ops == &render ? "UIRenderFeature" : "UIBlurFeature");
     ops->clear();
@@ -99,19 +100,26 @@ TEST_F(UIBlurTest, UsageCountsAndTheDirtyAndReadyFlags) {
     EXPECT_EQ(ops->usage(), 0) << "Release at 0 leaves 0";
     ops->use();
     EXPECT_TRUE(ops->dirty()) << "the first user marks the blur dirty";
+    RenderFrame();
+    ASSERT_FALSE(ops->dirty()) << "blurred in the overlay's frame";
+    // Later users find the blur clean and leave it so.
     ops->use();
     EXPECT_EQ(ops->usage(), 2);
-    RenderFrame();  // no camera: nothing clears the flag
-    ops->setDirty();
+    EXPECT_FALSE(ops->dirty()) << "Use at 1";
     ops->use();
     EXPECT_EQ(ops->usage(), 3);
+    EXPECT_FALSE(ops->dirty()) << "Use at 2";
     ops->clear();
     EXPECT_EQ(ops->usage(), 0);
-    EXPECT_TRUE(ops->dirty()) << "Clear leaves the flags";
+    EXPECT_FALSE(ops->dirty()) << "Clear leaves the flags";
     ops->use();
     EXPECT_EQ(ops->usage(), 1);
     EXPECT_TRUE(ops->dirty()) << "Use after Clear marks it dirty";
+    ops->clear();
+    EXPECT_EQ(ops->usage(), 0);
+    EXPECT_TRUE(ops->dirty()) << "Clear leaves the flags";
   }
+  EXPECT_TRUE(UIBlurFeature::IsReady()) << "since its overlay frame";
   UIBlurFeature::SetDirty();
   EXPECT_FALSE(UIBlurFeature::IsReady());
 }
