@@ -42,6 +42,11 @@ class ScriptableRenderPass {
 
   bool isCrossStackPass() const { return m_IsCrossStackPass; }
   void SetIsCrossStackPass(bool value) { m_IsCrossStackPass = value; }
+  // The pass's own blits end the render pass it was bound in (a blit binds its destination
+  // alone), so the depth store in force is applied there rather than at the end of the frame.
+  // False unless the pass says so; a renderer that plans store actions reads it.
+  bool endsRenderPass() const { return m_EndsRenderPass; }
+  void SetEndsRenderPass(bool value) { m_EndsRenderPass = value; }
 
   const std::array<RenderTargetIdentifier, kMaxColorAttachments>& colorAttachments() const {
     return m_ColorAttachments;
@@ -103,6 +108,7 @@ class ScriptableRenderPass {
   ScriptableRenderPassInput m_Input = ScriptableRenderPassInput::None;
   std::string m_ProfilingName = "ScriptableRenderPass";
   bool m_IsCrossStackPass = false;
+  bool m_EndsRenderPass = false;
   std::array<RenderTargetIdentifier, kMaxColorAttachments> m_ColorAttachments;
   RenderTargetIdentifier m_DepthAttachment;
   bool m_OverrideCameraTarget = false;

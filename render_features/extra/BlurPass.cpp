@@ -19,6 +19,7 @@ const int BlurPass::sourceTexID = Shader::PropertyToID("_SourceTex");
 BlurPass::BlurPass(const PassSettings& s) : settings(s), shader(s.blurShader) {
   SetRenderPassEvent(s.renderPassEvent);
   SetProfilingName("BlurPass");
+  SetEndsRenderPass(true);
   if (shader) material = std::make_shared<Material>(shader, shader->Name());
 }
 

@@ -25,7 +25,7 @@ void CaptureFramePass::OnCameraSetup(CommandBuffer& cmd, RenderingData&) {
 
 void CaptureFramePass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   const CameraData& cam = renderingData.cameraData;
-  if (!cam.IsGameCamera() || cam.renderType != CameraRenderType::Base || order != 1) return;
+  if (!Captures(cam)) return;
   RenderTextureDescriptor desc = cam.cameraTargetDescriptor;
   desc.depthBufferBits = 0;
   // A new capture while one is held: the held texture goes back first, or the pool would lose it.
@@ -39,6 +39,10 @@ void CaptureFramePass::Execute(ScriptableRenderContext& context, RenderingData& 
   context.ExecuteCommandBuffer(*cmd);
   CommandBufferPool::Release(cmd);
   order = 2;
+}
+
+bool CaptureFramePass::Captures(const CameraData& cameraData) const {
+  return cameraData.IsGameCamera() && cameraData.renderType == CameraRenderType::Base && order == 1;
 }
 
 void CaptureFramePass::OnCameraCleanup(CommandBuffer*) {

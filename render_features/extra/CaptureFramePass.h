@@ -31,6 +31,9 @@ class CaptureFramePass : public engine::ScriptableRenderPass {
   void Execute(engine::ScriptableRenderContext& context,
                engine::RenderingData& renderingData) override;
 
+  // Whether executing on this camera copies its colour: a base game camera with a capture
+  // requested.
+  bool Captures(const engine::CameraData& cameraData) const;
   // Gives the held texture back to its pool (if any).
   void ReturnTexture();
 

@@ -176,6 +176,7 @@ void ForwardRenderer::SetupBaseCamera(ScriptableRenderContext& context,
     m_FinalBlit.Setup(color, true, color);
     EnqueuePass(&m_FinalBlit);
   }
+  StoreDepthWhereRenderPassesEnd();
 }
 
 void ForwardRenderer::FinishRendering(CommandBuffer& cmd) {

@@ -19,11 +19,17 @@
 // ("_UIBlurTexture", half the camera target's size), re-blurred from the intermediate buffer while
 // UIBlurDirty is set. While a full-screen UI or a clean blurred background covers the screen, a
 // base game camera runs only its cross-stack passes. Without the blur shader
-// ("Hidden/PostProcessEX/DualKawaseBlur") UIBlurEnabled counts as false.
+// ("Hidden/PostProcessEX/DualKawaseBlur") UIBlurEnabled counts as false. A cache made again while
+// the blur is clean (the target's half size or format changed, e.g. with the render scale) marks
+// the blur dirty (UIRenderFeature::SetDirty): the next frame renders the scene and blurs it again.
 //
 // Load/store plan: the passes the features queued, and the renderer's opaque, skybox and
 // transparent passes, get load and store actions from the events at which the pipeline changes
-// render target in this camera's frame (SetupDrawPassLoadStoreAction).
+// render target in this camera's frame (SetupDrawPassLoadStoreAction). The plan assumes a pass's
+// render pass lasts until the next change event; a queued pass whose own blits end it
+// (endsRenderPass) stores depth instead of discarding it when a later pass of the camera draws
+// against the camera depth, so the transparents after a full-screen blur still test against the
+// opaques. Every other pass keeps the plan.
 #pragma once
 
 #include <cstdint>
@@ -124,6 +130,13 @@ class ForwardRenderer final : public engine::ScriptableRenderer {
                           engine::RenderingData& renderingData);
   void PlanQueuedPasses(const LoadStorePlan& plan, engine::RenderBufferLoadAction colorLoad,
                         engine::RenderBufferLoadAction depthLoad);
+  // After all passes are queued: a pass that ends the render pass with its own blits stores depth
+  // when a later pass of the camera still draws against the camera depth.
+  void StoreDepthWhereRenderPassesEnd();
+  // The pass is bound to the camera depth and draws against it (or copies it, as the depth copy
+  // does); passes that end the render pass with their own blits and the renderer's colour copies
+  // do not.
+  bool NeedsCameraDepth(const engine::ScriptableRenderPass& pass) const;
 
   engine::DrawObjectsPass m_DrawOpaque;
   DrawSkyboxPass m_DrawSkybox;

@@ -6,6 +6,7 @@
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Display.h"
 #include "render_features/pipeline/ForwardRenderer.h"
+#include "render_features/ui_blur/UIRenderFeature.h"
 
 using namespace engine;
 
@@ -54,6 +55,31 @@ void ForwardRenderer::SetupDrawPassLoadStoreAction(ScriptableRenderPass& pass,
   pass.ConfigureDepthLoadAction(depthLoad);
   pass.ConfigureColorStoreAction(RenderBufferStoreAction::Store);
   pass.ConfigureDepthStoreAction(depthStore);
+}
+
+bool ForwardRenderer::NeedsCameraDepth(const ScriptableRenderPass& pass) const {
+  if (pass.endsRenderPass() || &pass == &m_CopyColor || &pass == &m_FinalBlit ||
+      &pass == &m_UIBlurPass || &pass == &m_BlitBlurredUIPass)
+    return false;
+  const RenderTargetIdentifier& depth = pass.depthAttachment();
+  return depth == RenderTargetIdentifier::CameraTarget() || depth == cameraDepthTarget();
+}
+
+void ForwardRenderer::StoreDepthWhereRenderPassesEnd() {
+  // The order in which the queue runs: by event, queued order on ties.
+  std::vector<ScriptableRenderPass*> order = m_ActiveRenderPassQueue;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
+                     return ToInt(a->renderPassEvent()) < ToInt(b->renderPassEvent());
+                   });
+  for (auto it = order.begin(); it != order.end(); ++it) {
+    ScriptableRenderPass& pass = **it;
+    if (!pass.endsRenderPass() || pass.depthStoreAction() != RenderBufferStoreAction::DontCare)
+      continue;
+    if (std::any_of(it + 1, order.end(),
+                    [this](const ScriptableRenderPass* later) { return NeedsCameraDepth(*later); }))
+      pass.ConfigureDepthStoreAction(RenderBufferStoreAction::Store);
+  }
 }
 
 bool ForwardRenderer::EnsureRenderTexture(RenderTexture*& texture, int width, int height,
@@ -115,7 +141,11 @@ void ForwardRenderer::SetupOverlayCamera(ScriptableRenderContext& context,
   PlanQueuedPasses(plan, RenderBufferLoadAction::Load, RenderBufferLoadAction::DontCare);
 
   if (UIBlurEnabled(renderingData)) {
-    EnsureUIBlurRenderTexture(renderingData, m_UIBlurRT);
+    // A cache made again (the target's size or format changed, e.g. the render scale) holds
+    // whatever the pool hands over, and a clean blur would keep the base camera off the scene:
+    // the blur is marked dirty, so the next frame renders the scene and blurs it again.
+    if (EnsureUIBlurRenderTexture(renderingData, m_UIBlurRT) && !renderingData.UIBlurDirty)
+      RendererFeatures::UIRender::UIRenderFeature::SetDirty();
     if (renderingData.UIBlurDirty) {
       // "BlurredUI" is drawn where the blur reads: into the intermediate buffer (with this
       // camera's depth when that is the intermediate one, else without depth).
@@ -138,4 +168,5 @@ void ForwardRenderer::SetupOverlayCamera(ScriptableRenderContext& context,
     m_FinalBlit.Setup(intermediate, false);
     EnqueuePass(&m_FinalBlit);
   }
+  StoreDepthWhereRenderPassesEnd();
 }

@@ -10,6 +10,7 @@ DownSampleCopyColorPass::DownSampleCopyColorPass(RenderPassEvent evt, int textur
     : dstTexture(textureId) {
   SetRenderPassEvent(evt);
   SetProfilingName("DownSampleCopyColorPass");
+  SetEndsRenderPass(true);
 }
 
 void DownSampleCopyColorPass::Configure(CommandBuffer&, const RenderTextureDescriptor&) {

@@ -1,8 +1,10 @@
 // The pass base and the renderer's target binding: event and input values, pass defaults, load
-// and store action setters (indices, counts), and the effective actions of a binding.
+// and store action setters (indices, counts), the effective actions of a binding, and a scheduled
+// pass's load actions in the binding the renderer makes for it.
 #include <variant>
 
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/CpuDevice.h"
 #include "engine/render/RenderPassEvent.h"
 #include "engine/render/ScriptableRenderPass.h"
 #include "engine/render/ScriptableRenderer.h"
@@ -145,6 +147,43 @@ TEST(RenderPassTest, BindingTurnsClearedAttachmentsToDontCare) {
     EXPECT_EQ(bind.colorStore, Store::Store);
     EXPECT_EQ(bind.depthStore, Store::DontCare);
     EXPECT_EQ(cmd.Commands().size(), row.clear == ClearFlag::None ? 1u : 2u);
+  }
+}
+
+class PassBindingTest : public RenderTest {};
+
+TEST_F(PassBindingTest, TheRendererBindsAScheduledPassWithItsOwnLoadActions) {
+  struct Row {
+    const char* name;
+    Load color, depth;
+    glm::vec4 pixel;  // the screen after the binding, from a known content
+  } rows[] = {
+      {"DontCare colour, Clear depth", Load::DontCare, Load::Clear, CpuDevice::kMarkerColor},
+      {"Clear colour, DontCare depth", Load::Clear, Load::DontCare, {0, 0, 0, 0}},
+      {"Load colour, Load depth", Load::Load, Load::Load, {0.25f, 0.5f, 0.75f, 1}},
+  };
+  LambdaPass probe("Probe", RenderPassEvent::BeforeRendering);
+  HookFeature::Hooks()["probe"] = [&](ScriptableRenderer& r, RenderingData&) {
+    r.EnqueuePass(&probe);
+  };
+  MakePipeline(Json::array({Json{{"type", "HookFeature"}, {"name", "probe"}}}));
+  // The camera clears nothing, so no load action can come from a clear.
+  MakeCamera("Base", {0, 0, -5})->SetClearFlags(CameraClearFlags::Nothing);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    probe.ConfigureColorLoadAction(row.color);
+    probe.ConfigureDepthLoadAction(row.depth);
+    Display::Main().Backbuffer().FillColor({0.25f, 0.5f, 0.75f, 1});
+    RenderFrame();
+    const CameraRecord& rec = Record("Base");
+    const int bind = rec.IndexOf("SetRenderTarget", {}, rec.IndexOf("BeginSample", "Probe"));
+    ASSERT_GE(bind, 0);
+    const RecordedCommand& b = rec.commands[static_cast<size_t>(bind)];
+    EXPECT_EQ(b.name, "CameraTarget");
+    EXPECT_EQ(b.colorLoad, row.color);
+    EXPECT_EQ(b.depthLoad, row.depth);
+    EXPECT_EQ(rec.IndexOf("Clear"), -1) << "nothing cleared";
+    EXPECT_TRUE(NearColor(Pixel(5, 5), row.pixel));
   }
 }
 

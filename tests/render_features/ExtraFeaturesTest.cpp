@@ -8,11 +8,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/CpuDevice.h"
+#include "engine/render/DrawObjectsPass.h"
 #include "engine/render/Mesh.h"
 #include "render_features/extra/BlurFeature.h"
 #include "render_features/extra/CaptureFrame.h"
 #include "render_features/extra/FullScreenQuad.h"
 #include "render_features/extra/HeightFog.h"
+#include "render_features/post_process_ex/PostProcessExFeature.h"
 #include "tests/render_features/FeatureTestSupport.h"
 
 namespace render_test {
@@ -35,20 +37,18 @@ Json Capture(int event = 500) {
 
 class ExtraFeaturesTest : public FeatureTest {
  protected:
-  // Red on the left half, blue on the right, a transparent green square in front at the top. The
-  // square ignores depth: the blits of a blur below 500 end the render pass, whose planned depth
-  // store discards depth for the transparents that follow.
+  // Red on the left half, blue on the right, a transparent green square in front at the top
+  // (tested against the opaques' depth).
   void BlurScene() {
     auto quad = MeshPrimitives::FullscreenQuad();
     MakeObject("Left", quad, FlatMaterial("Red", {1, 0, 0, 1}), {-5, 0, 0}, {5, 5, 1});
     MakeObject("Right", quad, FlatMaterial("Blue", {0, 0, 1, 1}), {5, 0, 0}, {5, 5, 1});
-    auto overlay = std::make_shared<Shader>("Test/TransparentNoDepth", RenderQueue::kTransparent);
-    ShaderPass pass = Shader::Find("UI/Default")->Pass(0);
-    pass.depth = {false, CompareFunction::Always};
-    overlay->AddPass(std::move(pass));
-    auto green = std::make_shared<Material>(overlay, "Green");
-    green->SetColor("_Color", {0, 1, 0, 1});
-    MakeObject("Square", quad, green, {0, 1.5f, -1}, {0.6f, 0.6f, 1});
+    MakeObject("Square", quad, Transparent("Green", {0, 1, 0, 1}), {0, 1.5f, -1}, {0.6f, 0.6f, 1});
+  }
+  static std::shared_ptr<Material> Transparent(const char* name, const glm::vec4& color) {
+    auto m = std::make_shared<Material>(Shader::Find("UI/Default"), name);
+    m->SetColor("_Color", color);
+    return m;
   }
   RenderTexture* Target(Camera* cam, int width, int height) {
     m_Targets.push_back(std::make_unique<RenderTexture>(
@@ -147,6 +147,70 @@ TEST_F(ExtraFeaturesTest, BlurBelow500BlursTheOpaqueCopyFrom500TheCameraColour) 
   EXPECT_LT(at450.besideSquare.g, 0.02f);
   EXPECT_LT(at500.squareInside.g, 0.98f);
   EXPECT_GT(at500.besideSquare.g, 0.02f);
+}
+
+TEST_F(ExtraFeaturesTest, TransparentsAfterAPassWhoseBlitsEndTheRenderPassStillTestDepth) {
+  // The squares on `kLate` are drawn only by a pass at 550; the renderer's transparents leave the
+  // layer out.
+  constexpr int kLate = 6;
+  struct Row {
+    const char* name;
+    Json feature;
+    bool late;  // the squares are on kLate, drawn after the feature's pass at 500
+  } rows[] = {
+      {"blur at 450", Blur(450), false},
+      {"frame capture at 450", Capture(450), false},
+      {"down-sampled colour copy at 500", Json{{"type", "PostProcessExFeature"}}, true},
+  };
+  DrawObjectsPass late("LateTransparents", false, RenderPassEvent::BeforeRenderingPostProcessing,
+                       RenderQueueRange::Transparent(), 1 << kLate);
+  HookFeature::Hooks()["late"] = [&](ScriptableRenderer& r, RenderingData&) {
+    r.EnqueuePass(&late);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Json asset = {{"renderers",
+                   Json::array({Json{{"type", "ForwardRenderer"},
+                                     {"features", Json::array({row.feature, Hook("late")})},
+                                     {"fields", {{"m_TransparentLayerMask", ~(1 << kLate)}}}}})}};
+    m_Pipeline.reset();
+    m_Pipeline = std::make_unique<RenderPipeline>(asset);
+    m_Pipeline->Attach(Eng());
+    auto quad = MeshPrimitives::FullscreenQuad();
+    MakeObject("Left", quad, FlatMaterial("Red", {1, 0, 0, 1}), {-5, 0, 0}, {5, 5, 1});
+    MakeObject("Right", quad, FlatMaterial("Blue", {0, 0, 1, 1}), {5, 0, 0}, {5, 5, 1});
+    const int layer = row.late ? kLate : 0;
+    MakeObject("Front", quad, Transparent("Green", {0, 1, 0, 1}), {-1.5f, 1, -1}, {0.6f, 0.6f, 1},
+               layer);
+    MakeObject("Behind", quad, Transparent("Yellow", {1, 1, 0, 1}), {1.5f, 1, 1}, {0.9f, 0.9f, 1},
+               layer);
+    Camera* cam = MakeCamera("Base", {0, 0, -5});
+    cam->SetRequiresOpaqueTexture(true);  // the blur below 500 reads the opaque copy
+    extra::CaptureFrame* capture = Feature<extra::CaptureFrame>();
+    if (capture) capture->CaptureNext();
+    PostProcessExFeature::copyMask = 2;
+    RenderFrame();
+    if (capture) {
+      EXPECT_EQ(capture->m_capPass->order, 2) << "the capture copied the colour";
+    }
+    EXPECT_GE(Record("Base").IndexOf(
+                  "GetTemporaryRT", row.late ? "_AfterTransparentTexture" : "_CameraOpaqueTexture"),
+              0);
+    EXPECT_TRUE(NearColor(Pixel(8, 17), {0, 1, 0, 1})) << "the square in front is drawn";
+    EXPECT_LT(Pixel(21, 15).g, 0.05f) << "the square behind the opaque one stays hidden";
+    EXPECT_GT(Pixel(21, 15).b, 0.5f);
+    PostProcessExFeature::copyMask = 0;
+    for (auto* name : {"Base", "Left", "Right", "Front", "Behind"})
+      Object::DestroyImmediate(GameObject::Find(name));
+  }
+  HookFeature::Hooks().clear();
+
+  // With nothing after it that tests depth, a blur at 500 keeps its planned depth store.
+  MakeForward(Json::array({Blur(500)}));
+  MakeCamera("Base", {0, 0, -5})->SetRequiresOpaqueTexture(true);
+  RenderFrame();
+  EXPECT_EQ(Feature<extra::BlurFeature>()->pass->depthStoreAction(),
+            RenderBufferStoreAction::DontCare);
 }
 
 TEST_F(ExtraFeaturesTest, BlurWithoutShaderDoesNothing) {

@@ -3,6 +3,7 @@
 // feature's own blur, texture and passes.
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Display.h"
+#include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/ui_blur/UIBlurFeature.h"
 #include "render_features/ui_blur/UIRenderFeature.h"
 #include "tests/render_features/UISceneSupport.h"
@@ -31,6 +32,8 @@ class UIBlurTest : public UISceneTest {
     UIRenderFeature::Clear();
     UIRenderFeature::SetFullScreen(false);
     UIBlurFeature::Clear();
+    RenderPipelineEx::SetUseCustomRenderScale(false);
+    RenderPipelineEx::SetCustomRenderScale(1.0f);
   }
   UIRenderFeature& RenderFeature() { return *Feature<UIRenderFeature>(); }
   static Json UIRender(Json fields = Json::object()) {
@@ -88,7 +91,8 @@ TEST_F(UIBlurTest, UsageCountsAndTheDirtyAndReadyFlags) {
                    UIRenderFeature::SetDirty, UIRenderFeature::Usage,   UIRenderFeature::IsDirty};
   const Ops blur{UIBlurFeature::Use,      UIBlurFeature::Release, UIBlurFeature::Clear,
                  UIBlurFeature::SetDirty, UIBlurFeature::Usage,   UIBlurFeature::IsDirty};
-  MakeForward(Json::array({UIRender(), UIBlur()}));  // both start clean-ish from here
+  // Both features on a base and an overlay game camera: a frame with users clears the flags.
+  MakeUIScene(Json::array({UIRender(), UIBlur()}));
   for (const Ops* ops : {&render, &blur}) {
     SCOPED_TRACE(ops == &render ? "UIRenderFeature" : "UIBlurFeature");
     ops->clear();
@@ -96,19 +100,26 @@ TEST_F(UIBlurTest, UsageCountsAndTheDirtyAndReadyFlags) {
     EXPECT_EQ(ops->usage(), 0) << "Release at 0 leaves 0";
     ops->use();
     EXPECT_TRUE(ops->dirty()) << "the first user marks the blur dirty";
+    RenderFrame();
+    ASSERT_FALSE(ops->dirty()) << "blurred in the overlay's frame";
+    // Later users find the blur clean and leave it so.
     ops->use();
     EXPECT_EQ(ops->usage(), 2);
-    RenderFrame();  // no camera: nothing clears the flag
-    ops->setDirty();
+    EXPECT_FALSE(ops->dirty()) << "Use at 1";
     ops->use();
     EXPECT_EQ(ops->usage(), 3);
+    EXPECT_FALSE(ops->dirty()) << "Use at 2";
     ops->clear();
     EXPECT_EQ(ops->usage(), 0);
-    EXPECT_TRUE(ops->dirty()) << "Clear leaves the flags";
+    EXPECT_FALSE(ops->dirty()) << "Clear leaves the flags";
     ops->use();
     EXPECT_EQ(ops->usage(), 1);
     EXPECT_TRUE(ops->dirty()) << "Use after Clear marks it dirty";
+    ops->clear();
+    EXPECT_EQ(ops->usage(), 0);
+    EXPECT_TRUE(ops->dirty()) << "Clear leaves the flags";
   }
+  EXPECT_TRUE(UIBlurFeature::IsReady()) << "since its overlay frame";
   UIBlurFeature::SetDirty();
   EXPECT_FALSE(UIBlurFeature::IsReady());
 }
@@ -224,6 +235,44 @@ TEST_F(UIBlurTest, BlurredBackgroundSequenceWithTheRenderer) {
   EXPECT_EQ(ScopesFrom("UI", "DrawUI"), std::vector<std::string>{"DrawUI"});
   EXPECT_TRUE(NearColor(UIPixel(), kGreen));
   EXPECT_TRUE(NearColor(ScenePixelLeft(), {0, 0, 0, 1})) << "nothing drew the scene";
+}
+
+TEST_F(UIBlurTest, ARenderScaleChangeUnderACleanBlurBlursTheSceneAgain) {
+  MakeUIScene(Json::array({UIRender()}));
+  UIRenderFeature::Use();
+  RenderFrame();  // blurred into the cache
+  RenderFrame();  // clean: the base camera skips the scene
+  ASSERT_EQ(Scopes("Base"), std::vector<std::string>{});
+  ASSERT_TRUE(Forward().UIBlurRT());
+  EXPECT_EQ(Forward().UIBlurRT()->Width(), 16);
+
+  // The game halves the render scale at run time: the cache is made again at the new size, and
+  // whatever the pool hands over is no picture of the scene.
+  RenderPipelineEx::SetUseCustomRenderScale(true);
+  RenderPipelineEx::SetCustomRenderScale(0.5f);
+  RenderFrame();
+  ASSERT_TRUE(Forward().UIBlurRT());
+  EXPECT_EQ(Forward().UIBlurRT()->Width(), 8);
+  EXPECT_TRUE(UIRenderFeature::IsDirty()) << "a remade cache marks the blur dirty";
+
+  // The frame after the change renders the scene and blurs it under the UI.
+  RenderFrame();
+  EXPECT_GE(Record("Base").IndexOf("BeginSample", "DrawOpaqueObjects"), 0);
+  EXPECT_GE(Record("UI").IndexOf("BeginSample", "DualKawaseBlur"), 0);
+  const glm::vec4 left = ScenePixelLeft();
+  const glm::vec4 right = ScenePixelRight();
+  EXPECT_TRUE(NearColor(UIPixel(), kGreen));
+  EXPECT_FALSE(UIRenderFeature::IsDirty());
+  // The same picture as a blur asked for at this scale; then cached again.
+  UIRenderFeature::SetDirty();
+  RenderFrame();
+  EXPECT_TRUE(NearColor(ScenePixelLeft(), left, 0.01f));
+  EXPECT_TRUE(NearColor(ScenePixelRight(), right, 0.01f));
+  EXPECT_GT(left.r, 0.5f);
+  EXPECT_GT(right.b, 0.5f);
+  RenderFrame();
+  EXPECT_EQ(Scopes("Base"), std::vector<std::string>{});
+  EXPECT_TRUE(NearColor(ScenePixelLeft(), left, 0.01f));
 }
 
 TEST_F(UIBlurTest, UIBlurFeatureBlursOnOverlayGameCamerasIntoItsOwnTexture) {

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/render/CpuDevice.h"
+#include "engine/render/Mesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -178,6 +179,39 @@ TEST_F(UICaptureHelperTest, FullScreenCaptureReadsTheUIAsDrawnIntoBytesTextureAn
   EXPECT_FALSE(m_Helper->ReadData().IsCreated());
   EXPECT_EQ(m_Helper->GetTexture(), nullptr);
   EXPECT_FALSE(m_Helper->SaveTextureToFile(path));
+}
+
+TEST_F(UICaptureHelperTest, AUICaptureRendererShowsOnTheScreenAndInTheCapture) {
+  struct Row {
+    const char* name;
+    std::int32_t mask;  // the capture feature's layer mask
+    bool uiInCapture;
+  } rows[] = {{"every layer", -1, true}, {"only UICapture", 1 << kUICaptureLayer, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MakeUIScene(Json::array({Json{{"type", "UICaptureFeature"},
+                                  {"name", "Capture"},
+                                  {"fields", {{"m_Setting", {{"layerMask", row.mask}}}}}}}));
+    m_Helper = GameObject::Create("Helper")->AddComponent<UICaptureHelper>();
+    // A yellow square on "UICapture" in the lower left, around (5, 4).
+    MakeObject("Badge", MeshPrimitives::FullscreenQuad(), UIMaterial("Yellow", {1, 1, 0, 1}),
+               {-4.5f, -3.0f, 0}, {1, 1, 1}, kUICaptureLayer);
+    m_Helper->RequestCaptureFullscreenUI();
+    RunCapture();
+    ASSERT_TRUE(m_Helper->IsDone());
+    ASSERT_FALSE(m_Helper->HasError());
+    ASSERT_EQ(m_Helper->ReadData().Length(), 32u * 24 * 4);
+    auto px = [&](int x, int y) {
+      const std::uint8_t* p = m_Helper->ReadData().AsSpan().data() + (y * 32 + x) * 4;
+      return glm::ivec4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(px(5, 4), glm::ivec4(255, 255, 0, 255)) << "in the capture";
+    EXPECT_EQ(px(27, 20), row.uiInCapture ? glm::ivec4(0, 255, 0, 255) : glm::ivec4(0, 0, 0, 255));
+    EXPECT_TRUE(NearColor(Pixel(5, 4), {1, 1, 0, 1})) << "on the screen with the UI";
+    EXPECT_TRUE(NearColor(UIPixel(), kGreen));
+    for (auto* name : {"Base", "UI", "Left", "Right", "Square", "Helper", "Badge"})
+      Object::DestroyImmediate(GameObject::Find(name));
+  }
 }
 
 TEST_F(UICaptureHelperTest, CanvasCaptureMovesItsObjectsToUICaptureAndBack) {

@@ -3,6 +3,7 @@
 // renderer's pooled textures.
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Display.h"
+#include "engine/render/Mesh.h"
 #include "tests/render_features/UISceneSupport.h"
 
 namespace render_test {
@@ -173,6 +174,39 @@ TEST_F(UIRendererTest, CachedBlurLiesUnderTheUIAndTheBaseCameraSkipsTheSceneWhil
   RenderFrame();
   EXPECT_EQ(renderer.UIBlurRT(), nullptr);
   EXPECT_TRUE(NearColor(Pixel(15, 12), kRed));
+}
+
+TEST_F(UIRendererTest, ABlurredUIRendererIsBlurredWithTheSceneUnderTheUI) {
+  struct Row {
+    const char* name;
+    bool srgb;
+  } rows[] = {{"straight to the screen", false}, {"sRGB copy", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Display::Main().SetRequiresSrgbBlitToBackbuffer(row.srgb);
+    MakeScene();
+    // A white panel in the red half, about 10 x 10 pixels around (7, 8).
+    MakeObject("Panel", MeshPrimitives::FullscreenQuad(), UIMaterial("White", {1, 1, 1, 1}),
+               {-3.75f, -1.5f, 0}, {2, 2, 1}, kBlurredUILayer);
+    m_Fields = {true, true, false};
+    RenderFrame();
+    const glm::vec4 inside = Pixel(7, 8);
+    const glm::vec4 outside = Pixel(1, 8);  // just left of the panel
+    EXPECT_GT(inside.g, 0.3f) << "the panel reaches the blurred background";
+    EXPECT_LT(inside.g, 0.95f) << "blurred, not drawn over it";
+    EXPECT_GT(outside.g, 0.02f) << "its edge is blurred into the red";
+    EXPECT_LT(ScenePixelRight().g, 0.02f);
+    EXPECT_TRUE(NearColor(UIPixel(), kGreen));
+    // The cached background keeps it while the base camera skips the scene.
+    m_Fields.dirty = false;
+    Display::Main().Backbuffer().FillColor({0, 0, 0, 1});
+    RenderFrame();
+    EXPECT_EQ(Scopes("Base"), std::vector<std::string>{});
+    EXPECT_TRUE(NearColor(Pixel(7, 8), inside, 0.01f));
+    EXPECT_TRUE(NearColor(Pixel(1, 8), outside, 0.01f));
+    for (auto* name : {"Base", "UI", "Left", "Right", "Square", "Panel"})
+      Object::DestroyImmediate(GameObject::Find(name));
+  }
 }
 
 TEST_F(UIRendererTest, WithoutTheBlurShaderNoBlurredPathRunsAndFullScreenStillSkips) {
