@@ -27,11 +27,6 @@ const Statics kBlurStart{UIBlurFeature::Usage(), UIBlurFeature::IsDirty(),
 
 class UIBlurTest : public UISceneTest {
  protected:
-  ~UIBlurTest() override {
-    UIRenderFeature::Clear();
-    UIRenderFeature::SetFullScreen(false);
-    UIBlurFeature::Clear();
-  }
   UIRenderFeature& RenderFeature() { return *Feature<UIRenderFeature>(); }
   static Json UIRender(Json fields = Json::object()) {
     return Json{{"type", "UIRenderFeature"}, {"name", "UIRender"}, {"fields", fields}};

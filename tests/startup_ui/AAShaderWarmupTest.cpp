@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "boot/AOTCompanions.h"
-#include "engine/assets/AssetBundle.h"
 #include "engine/assets/ContentAddressing.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +18,7 @@
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tools/ContentWriter.h"
+#include "tools/ProcessReset.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;
@@ -49,20 +49,11 @@ struct Content {
 class AAShaderWarmupTest : public testing_support::EngineTest {
  protected:
   AAShaderWarmupTest() {
-    Forget();
+    tools::ResetProcessState();
     TA::ShaderWarmUp::RegisterShaderWarmUpTypes();
     Eng().Layers().SetLayerName(8, "model");
   }
-  ~AAShaderWarmupTest() override { Forget(); }
-
-  static void Forget() {
-    ContentAddressing::Reset();
-    AssetBundle::UnloadAllAssetBundles(true);
-    AAShaderWarmup::ResetInstance();
-    ShaderWarmup::ClearRecords();
-    LightmapSettings::Reset();
-    Shader::DetachedGlobalKeywords().Clear();
-  }
+  ~AAShaderWarmupTest() override { tools::ResetProcessState(); }
 
   static Content Standard() {
     Content c;
@@ -182,7 +173,7 @@ TEST_F(AAShaderWarmupTest, AMatchingRecordCompletesAtOnceAndLoadsNothing) {
 TEST_F(AAShaderWarmupTest, ARecordOfAnyOtherTextRunsTheWarmUpAndIsReplaced) {
   for (const char* text : {"1006\n", "01006", "1005", ""}) {
     SCOPED_TRACE(std::string("record '") + text + "'");
-    Forget();
+    tools::ResetProcessState();
     progress.clear();
     completions = 0;
     Install(Standard());
@@ -317,7 +308,7 @@ TEST_F(AAShaderWarmupTest, EveryOtherWayARunEndsRaisesTheCompletion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Forget();
+    tools::ResetProcessState();
     if (Directory::Exists(DataPath() + "/cache")) Directory::Delete(DataPath() + "/cache", true);
     m_Log->Clear();
     progress.clear();
