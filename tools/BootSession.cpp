@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "boot/AOT.h"
-#include "content/AAMgr.h"
 #include "engine/assets/ContentAddressing.h"
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
@@ -22,8 +21,8 @@
 #include "engine/ui/Button.h"
 #include "sorting/SortingComponents.h"
 #include "startup_ui/AAFlashCg.h"
-#include "startup_ui/AAShaderWarmup.h"
 #include "startup_ui/StartupUiComponents.h"
+#include "tools/ProcessReset.h"
 
 using namespace engine;
 
@@ -36,9 +35,9 @@ constexpr const char* kGameSceneName = "scene_bootstrap";
 // Process-wide state of one boot, put back when it ends (the demo boots twice in one process).
 class ProcessState {
  public:
-  ProcessState() { Reset(); }
+  ProcessState() { ResetProcessState(); }
   ~ProcessState() {
-    Reset();
+    ResetProcessState();
     for (auto& sink : m_Sinks) Log::RemoveSink(sink);
   }
   void AddSink(std::shared_ptr<LogSink> sink) {
@@ -47,16 +46,6 @@ class ProcessState {
   }
 
  private:
-  static void Reset() {
-    AAMgr::ResetInstance();
-    ContentAddressing::Reset();
-    ManagedRuntime::Reset();
-    GameAOT::AOT::ResetStatics();
-    AAShaderWarmup::ResetInstance();
-    Resources::SetPackage(nullptr);
-    SimulatedDevice::Uninstall();
-    AnalyticsClient::Instance().Reset();
-  }
   std::vector<std::shared_ptr<LogSink>> m_Sinks;
 };
 

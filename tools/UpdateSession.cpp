@@ -3,13 +3,12 @@
 #include <chrono>
 #include <memory>
 
-#include "boot/AOT.h"
 #include "content/AAMgr.h"
-#include "engine/assets/ContentAddressing.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "tools/BootSession.h"
+#include "tools/ProcessReset.h"
 #include "tools/SimulatedDevice.h"
 
 using namespace engine;
@@ -26,9 +25,9 @@ double Seconds(SteadyClock::time_point from, SteadyClock::time_point to) {
 // The process-wide state a session touches, forgotten before and after it.
 class SessionState {
  public:
-  SessionState() { Reset(); }
+  SessionState() { ResetProcessState(); }
   ~SessionState() {
-    Reset();
+    ResetProcessState();
     if (m_Sink) Log::RemoveSink(m_Sink);
   }
   void LogTo(const std::string& path) {
@@ -37,13 +36,6 @@ class SessionState {
   }
 
  private:
-  static void Reset() {
-    AAMgr::ResetInstance();
-    ContentAddressing::Reset();
-    GameAOT::AOT::ResetStatics();
-    Resources::SetPackage(nullptr);
-    SimulatedDevice::Uninstall();
-  }
   std::shared_ptr<LogSink> m_Sink;
 };
 

@@ -52,6 +52,8 @@ class GlobalRenderSetting : public engine::ScriptableRendererFeature {
   std::vector<FloatSetting> floatSettings;
 
   static void DescribeFields(engine::FieldTable<GlobalRenderSetting>& f);
+  // Forgets the feature created last (a fresh process has none).
+  static void ResetInstance() { s_Instance = nullptr; }
 
  protected:
   void Dispose(bool disposing) override;

@@ -46,6 +46,8 @@ class SobelOutlineFeature : public engine::ScriptableRendererFeature {
     f.Field("m_Shader", &SobelOutlineFeature::m_Shader);
     f.Field("m_Event", &SobelOutlineFeature::m_Event);
   }
+  // Forgets the feature created last (a fresh process has none).
+  static void ResetInstance() { s_Instance = nullptr; }
 
  protected:
   void Dispose(bool disposing) override;

@@ -57,6 +57,8 @@ class UIBlurFeature : public engine::ScriptableRendererFeature {
   int m_MaxBlurCount = 3;
 
   static void DescribeFields(engine::FieldTable<UIBlurFeature>& f);
+  // Forgets the feature created last (a fresh process has none).
+  static void ResetInstance() { s_Instance = nullptr; }
 
  protected:
   void Dispose(bool disposing) override;

@@ -65,6 +65,8 @@ class UIRenderFeature : public engine::ScriptableRendererFeature {
   UIBlurSettings blurSettings;
 
   static void DescribeFields(engine::FieldTable<UIRenderFeature>& f);
+  // Forgets the feature created last (a fresh process has none).
+  static void ResetInstance() { s_Instance = nullptr; }
 
  private:
   // Declared with the feature and never set or used.

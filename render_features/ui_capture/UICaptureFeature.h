@@ -51,6 +51,8 @@ class UICaptureFeature : public engine::ScriptableRendererFeature {
   static void DescribeFields(engine::FieldTable<UICaptureFeature>& f) {
     f.Field("m_Setting", &UICaptureFeature::m_Setting);
   }
+  // Forgets the feature created last (a fresh process has none).
+  static void ResetInstance() { s_Instance = nullptr; }
 
  protected:
   void Dispose(bool disposing) override;

@@ -42,6 +42,8 @@ class UIDrawModelFeature : public engine::ScriptableRendererFeature {
   static void DescribeFields(engine::FieldTable<UIDrawModelFeature>& f) {
     f.Field("m_Setting", &UIDrawModelFeature::m_Setting);
   }
+  // Forgets the feature created last (a fresh process has none).
+  static void ResetInstance() { s_Instance = nullptr; }
 
  protected:
   void Dispose(bool disposing) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Md5.h"
+#include "engine/device/AnalyticsClient.h"
 #include "tests/boot/BootFixture.h"
 
 using namespace engine;
@@ -108,8 +109,7 @@ TEST_F(AOTDeviceTest, AnalyticsStaysOffInDebugBuildsEditorsAndWithoutAnAppId) {
                         {"no app id", false, false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AOT::ResetStatics();
-    AnalyticsClient::Instance().Reset();
+    tools::ResetProcessState();
     Eng().App().isDebugBuild = c.debug;
     Eng().App().isEditor = c.editor;
     package.SetResource("assetconfig.json",

@@ -28,11 +28,7 @@ struct DllBundle {
 
 class AOTDllLoadTest : public testing_support::BootTest {
  protected:
-  AOTDllLoadTest() {
-    ManagedRuntime::Reset();
-    KeepInstalledContent();
-  }
-  ~AOTDllLoadTest() override { ManagedRuntime::Reset(); }
+  AOTDllLoadTest() { KeepInstalledContent(); }
 
   void WriteBundle(const std::string& path, const DllBundle& content) {
     Directory::CreateDirectory(Path::GetDirectoryName(path));
@@ -88,7 +84,6 @@ class AOTDllLoadTest : public testing_support::BootTest {
     KeepInstalledContent();
     m_Log->Clear();
     package.Remove("assets/csharpdll.bundle");
-    ManagedRuntime::Reset();
     progress.clear();
     completions = 0;
     eventsAtCompletion.clear();

@@ -5,8 +5,8 @@
 #include "boot/AOT.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
-#include "engine/device/AnalyticsClient.h"
 #include "tests/support/PackageFixture.h"
+#include "tools/ProcessReset.h"
 #include "tools/SimulatedDevice.h"
 
 namespace testing_support {
@@ -20,8 +20,7 @@ inline const char* kFirstScene = R"({"objects": [
 class BootTest : public EngineTest {
  protected:
   BootTest() {
-    GameAOT::AOT::ResetStatics();
-    engine::AnalyticsClient::Instance().Reset();
+    tools::ResetProcessState();
     GameAOT::RegisterBootComponents();
     for (const char* name : {"FlashImg", "FlashCg", "Loading", "Hot_Confirm"})
       package.SetResource(std::string("HotUpdate/") + name + ".prefab.json",
@@ -29,10 +28,10 @@ class BootTest : public EngineTest {
                               R"(", "components": [{"type": "Canvas"}]}]})");
     device.bridge = true;
   }
+  // The engine ends first, as after a session, so nothing runs on the state being reset.
   ~BootTest() override {
-    GameAOT::AOT::ResetStatics();
-    tools::SimulatedDevice::Uninstall();
-    engine::AnalyticsClient::Instance().Reset();
+    m_Engine.reset();
+    tools::ResetProcessState();
   }
 
   // A new engine and an empty persistent data folder: a fresh process on a fresh device.
@@ -44,7 +43,7 @@ class BootTest : public EngineTest {
     options.clockMode = engine::ClockMode::Manual;
     options.app.persistentDataPath = DataPath();
     m_Engine = std::make_unique<engine::Engine>(options);
-    GameAOT::AOT::ResetStatics();
+    tools::ResetProcessState();
   }
 
   // Loads the first scene (the bootstrap wakes) and runs the frame in which it starts.

@@ -200,8 +200,7 @@ TEST_F(ContentLocationTest, ReloadGameReloadsTheCatalogAndLeavesTheCachesAsBefor
 
   for (bool smallPack : {false, true}) {
     SCOPED_TRACE(smallPack ? "small pack" : "full package");
-    AAMgr::ResetInstance();
-    ContentAddressing::Reset();
+    tools::ResetProcessState();
     if (Directory::Exists(U(""))) Directory::Delete(U(""), true);
     Write(U("aa/bundles/scenes.bundle"), "bytes");
     Write(U("aa/bundles/extra.bundle"), "bytes");

@@ -14,6 +14,7 @@
 #include "engine/async/Task.h"
 #include "tests/engine_net/NetTestSupport.h"
 #include "tests/support/PackageFixture.h"
+#include "tools/ProcessReset.h"
 
 namespace content_test {
 
@@ -125,10 +126,11 @@ class ContentServer {
 
 class ContentTest : public testing_support::EngineTest {
  protected:
-  ContentTest() { AAMgr::ResetInstance(); }
+  ContentTest() { tools::ResetProcessState(); }
+  // The engine ends first, as after a session, so nothing runs on the manager being reset.
   ~ContentTest() override {
     m_Engine.reset();
-    AAMgr::ResetInstance();
+    tools::ResetProcessState();
   }
 
   template <class T>

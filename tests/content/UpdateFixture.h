@@ -61,15 +61,7 @@ struct ContentVersion {
 
 class UpdateTest : public ContentTest {
  protected:
-  UpdateTest() {
-    GameAOT::AOT::ResetStatics();
-    base.bundles = {{"ui", "ui-1"}, {"hero", "hero-1"}};
-  }
-  ~UpdateTest() override {
-    m_Engine.reset();
-    AAMgr::ResetInstance();
-    GameAOT::AOT::ResetStatics();
-  }
+  UpdateTest() { base.bundles = {{"ui", "ui-1"}, {"hero", "hero-1"}}; }
 
   // The package: asset configuration (with `extra` keys merged in) and the base version's files
   // as its streaming assets.

@@ -46,15 +46,6 @@ inline std::string Md5Of(char digit) { return std::string(32, digit); }
 
 class ManagerTest : public ContentTest {
  protected:
-  ManagerTest() {
-    engine::ContentAddressing::Reset();
-    GameAOT::AOT::openDebug = false;
-  }
-  ~ManagerTest() override {
-    GameAOT::AOT::openDebug = false;
-    engine::ContentAddressing::Reset();
-  }
-
   // Installs the package (with `packagedVersionConfig` as its packaged version configuration) and
   // runs the manager's start with updates off until its assets are complete.
   AAMgr& StartManager(bool smallPack,

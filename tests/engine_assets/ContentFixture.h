@@ -16,19 +16,14 @@
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tools/ContentWriter.h"
+#include "tools/ProcessReset.h"
 
 namespace testing_support {
 
 class ContentTest : public EngineTest {
  protected:
-  ContentTest() { ForgetContent(); }
-  ~ContentTest() override { ForgetContent(); }
-
-  static void ForgetContent() {
-    engine::ContentAddressing::Reset();
-    engine::AssetBundle::UnloadAllAssetBundles(true);
-    engine::ManagedRuntime::Reset();
-  }
+  ContentTest() { tools::ResetProcessState(); }
+  ~ContentTest() override { tools::ResetProcessState(); }
 
   std::string Dir(const std::string& name) {
     std::string path = m_Work / name;

@@ -6,6 +6,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Md5.h"
 #include "tools/ContentWriter.h"
+#include "tools/ProcessReset.h"
 
 using namespace engine;
 
@@ -13,8 +14,8 @@ namespace {
 
 class ManagedRuntimeTest : public ::testing::Test {
  protected:
-  ManagedRuntimeTest() { ManagedRuntime::Reset(); }
-  ~ManagedRuntimeTest() override { ManagedRuntime::Reset(); }
+  ManagedRuntimeTest() { tools::ResetProcessState(); }
+  ~ManagedRuntimeTest() override { tools::ResetProcessState(); }
 };
 
 TEST_F(ManagedRuntimeTest, ValidImagesAreKeptWithNameSizeAndOrder) {

@@ -14,15 +14,16 @@
 #include "engine/render/Shader.h"
 #include "tests/support/TestEngine.h"
 #include "tools/ContentWriter.h"
+#include "tools/ProcessReset.h"
 
 using namespace engine;
 
 namespace {
 class WarmupFacilitiesTest : public testing_support::EngineTest {
  protected:
+  // The asset types a test registered are set-up, which the process-state reset keeps.
   ~WarmupFacilitiesTest() override {
-    Shader::DetachedGlobalKeywords().Clear();
-    AssetBundle::UnloadAllAssetBundles(true);
+    tools::ResetProcessState();
     AssetTypeRegistry::Global().RegisterBuiltInTypes();
   }
 };

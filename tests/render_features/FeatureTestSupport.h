@@ -6,6 +6,7 @@
 #include "render_features/pipeline/ForwardRenderer.h"
 #include "samples/shaders/SampleShaders.h"
 #include "tests/engine_render/RenderTestSupport.h"
+#include "tools/ProcessReset.h"
 
 namespace render_test {
 
@@ -14,9 +15,9 @@ class FeatureTest : public RenderTest {
   FeatureTest() {
     samples::RegisterSampleShaders();
     RegisterRenderFeatures();
-    engine::RenderAssets::Global().Clear();
+    tools::ResetProcessState();
   }
-  ~FeatureTest() override { engine::RenderAssets::Global().Clear(); }
+  ~FeatureTest() override { tools::ResetProcessState(); }
 
   void MakeForward(engine::Json features) { MakePipeline(std::move(features), "ForwardRenderer"); }
   ForwardRenderer& Forward() { return dynamic_cast<ForwardRenderer&>(m_Pipeline->GetRenderer(0)); }

@@ -22,13 +22,6 @@ using namespace engine;
 
 class PostProcessExTest : public FeatureTest {
  protected:
-  PostProcessExTest() { PostProcessExFeature::copyMask = 0; }
-  ~PostProcessExTest() override {
-    PostProcessExFeature::copyMask = 0;
-    RenderPipelineEx::SetUseCustomRenderScale(false);
-    RenderPipelineEx::SetCustomRenderScale(1.0f);
-  }
-
   // An object the camera sees, with a toggle.
   PostProcessExToggle* Toggle(int mask, glm::vec3 position = {0, 0, 0}, int layer = 0) {
     MeshRenderer* r =

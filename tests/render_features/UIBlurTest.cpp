@@ -28,13 +28,6 @@ const Statics kBlurStart{UIBlurFeature::Usage(), UIBlurFeature::IsDirty(),
 
 class UIBlurTest : public UISceneTest {
  protected:
-  ~UIBlurTest() override {
-    UIRenderFeature::Clear();
-    UIRenderFeature::SetFullScreen(false);
-    UIBlurFeature::Clear();
-    RenderPipelineEx::SetUseCustomRenderScale(false);
-    RenderPipelineEx::SetCustomRenderScale(1.0f);
-  }
   UIRenderFeature& RenderFeature() { return *Feature<UIRenderFeature>(); }
   static Json UIRender(Json fields = Json::object()) {
     return Json{{"type", "UIRenderFeature"}, {"name", "UIRender"}, {"fields", fields}};

@@ -25,7 +25,6 @@ class UISceneTest : public FeatureTest {
     Eng().Layers().SetLayerName(kUICaptureLayer, "UICapture");
     Eng().Layers().SetLayerName(kBlurredUILayer, "BlurredUI");
   }
-  ~UISceneTest() override { engine::Display::Main().SetRequiresSrgbBlitToBackbuffer(false); }
 
   // The forward renderer with these features, the two cameras and the objects.
   void MakeUIScene(engine::Json features) {

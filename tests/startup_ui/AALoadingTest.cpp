@@ -26,16 +26,11 @@ namespace {
 class AALoadingTest : public startup_test::StartupTest {
  protected:
   AALoadingTest() {
-    AAMgr::ResetInstance();
     for (const char* name : {"HotUpdate/Loading.prefab.json", "HotUpdate/Hot_Confirm.prefab.json",
                              "lang_en.json", "lang_zh_tw.json"})
       package.SetResource(name,
                           File::ReadAllText(startup_test::SampleSource() + "/resources/" + name));
     SetConfig(R"("OpenHotUpdate": false, "Language": "en")");
-  }
-  ~AALoadingTest() override {
-    m_Engine.reset();
-    AAMgr::ResetInstance();
   }
   void SetConfig(const std::string& fields) {
     package.SetResource("assetconfig.json",

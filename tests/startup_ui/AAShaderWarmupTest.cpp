@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "boot/AOTCompanions.h"
-#include "engine/assets/AssetBundle.h"
 #include "engine/assets/ContentAddressing.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
@@ -23,6 +22,7 @@
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
 #include "tools/ContentWriter.h"
+#include "tools/ProcessReset.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;
@@ -66,20 +66,11 @@ struct Content {
 class AAShaderWarmupTest : public testing_support::EngineTest {
  protected:
   AAShaderWarmupTest() {
-    Forget();
+    tools::ResetProcessState();
     TA::ShaderWarmUp::RegisterShaderWarmUpTypes();
     Eng().Layers().SetLayerName(8, "model");
   }
-  ~AAShaderWarmupTest() override { Forget(); }
-
-  static void Forget() {
-    ContentAddressing::Reset();
-    AssetBundle::UnloadAllAssetBundles(true);
-    AAShaderWarmup::ResetInstance();
-    ShaderWarmup::ClearRecords();
-    LightmapSettings::Reset();
-    Shader::DetachedGlobalKeywords().Clear();
-  }
+  ~AAShaderWarmupTest() override { tools::ResetProcessState(); }
 
   static Content Standard() {
     Content c;
@@ -199,7 +190,7 @@ TEST_F(AAShaderWarmupTest, AMatchingRecordCompletesAtOnceAndLoadsNothing) {
 TEST_F(AAShaderWarmupTest, ARecordOfAnyOtherTextRunsTheWarmUpAndIsReplaced) {
   for (const char* text : {"1006\n", "01006", "1005", ""}) {
     SCOPED_TRACE(std::string("record '") + text + "'");
-    Forget();
+    tools::ResetProcessState();
     progress.clear();
     completions = 0;
     Install(Standard());
@@ -345,7 +336,7 @@ TEST_F(AAShaderWarmupTest, EveryOtherWayARunEndsRaisesTheCompletion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Forget();
+    tools::ResetProcessState();
     const std::string cache = DataPath() + "/cache";
     if (Directory::Exists(cache)) Directory::Delete(cache, true);
     File::Delete(cache);

@@ -13,6 +13,7 @@
 #include "tools/ContentBuilder.h"
 #include "tools/ContentSource.h"
 #include "tools/PackageBuilder.h"
+#include "tools/ProcessReset.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -25,7 +26,7 @@ const std::string kNext = kSamples + "/content/101";
 
 class ContentBuildTest : public ::testing::Test {
  protected:
-  ~ContentBuildTest() override { AssetBundle::UnloadAllAssetBundles(true); }
+  ~ContentBuildTest() override { tools::ResetProcessState(); }
 
   tools::BuiltContent Build(const std::string& source, int version) {
     return tools::BuildContent(tools::ContentSource::Read(source),

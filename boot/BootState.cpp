@@ -1,0 +1,12 @@
+#include "boot/BootState.h"
+
+#include "boot/AOT.h"
+#include "engine/core/ProcessState.h"
+
+namespace GameAOT {
+
+void ResetBootState() { AOT::ResetStatics(); }
+
+void RegisterBootState() { engine::ProcessState::Register("boot", &ResetBootState); }
+
+}  // namespace GameAOT

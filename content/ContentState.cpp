@@ -1,0 +1,12 @@
+#include "content/ContentState.h"
+
+#include "boot/BootState.h"
+#include "content/AAMgr.h"
+#include "engine/core/ProcessState.h"
+
+void ResetContentState() { AAMgr::ResetInstance(); }
+
+void RegisterContentState() {
+  GameAOT::RegisterBootState();
+  engine::ProcessState::Register("content", &ResetContentState);
+}

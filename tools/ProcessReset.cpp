@@ -1,0 +1,32 @@
+#include "tools/ProcessReset.h"
+
+#include "engine/core/ProcessState.h"
+#include "render_features/RenderFeaturesState.h"
+#include "startup_ui/StartupUiState.h"
+#include "tools/SimulatedDevice.h"
+
+namespace tools {
+
+namespace {
+
+// The simulated device: its Android classes and the bridge's log and calls.
+void ResetToolsState() { SimulatedDevice::Uninstall(); }
+
+void RegisterToolsState() {
+  static const bool s_Registered = [] {
+    RegisterStartupUiState();  // with the bootstrap and the content library before it
+    RegisterRenderFeaturesState();
+    engine::ProcessState::Register("tools", &ResetToolsState);
+    return true;
+  }();
+  (void)s_Registered;
+}
+
+}  // namespace
+
+void ResetProcessState() {
+  RegisterToolsState();
+  engine::ProcessState::ResetAll();
+}
+
+}  // namespace tools
