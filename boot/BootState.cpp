@@ -1,7 +1,7 @@
 #include "boot/BootState.h"
 
 #include "boot/AOT.h"
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 
 namespace GameAOT {
 

@@ -2,7 +2,7 @@
 
 #include "boot/BootState.h"
 #include "content/AAMgr.h"
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 
 void ResetContentState() { AAMgr::ResetInstance(); }
 

@@ -1,6 +1,6 @@
 #include "render_features/RenderFeaturesState.h"
 
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 #include "render_features/global_render_setting/GlobalRenderSetting.h"
 #include "render_features/pipeline/RenderPipelineEx.h"
 #include "render_features/planar_reflection/PlanarReflection.h"

@@ -2,7 +2,7 @@
 
 #include "boot/BootState.h"
 #include "content/ContentState.h"
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 #include "startup_ui/AAShaderWarmup.h"
 
 void ResetStartupUiState() { AAShaderWarmup::ResetInstance(); }

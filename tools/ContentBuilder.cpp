@@ -7,7 +7,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Md5.h"
-#include "tools/ContentWriter.h"
+#include "tools/content_writer/ContentWriter.h"
 #include "tools/ScratchFolder.h"
 #include "tools/UsageError.h"
 

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "content/AAAssetConfig.h"
-#include "engine/assets/ZipArchive.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
 #include "engine/core/Numbers.h"
+#include "engine/core/ZipArchive.h"
 #include "tools/ContentBuilder.h"
 #include "tools/ContentSource.h"
 #include "tools/ScratchFolder.h"

@@ -1,6 +1,6 @@
 #include "tools/ProcessReset.h"
 
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 #include "render_features/RenderFeaturesState.h"
 #include "startup_ui/StartupUiState.h"
 #include "tools/SimulatedDevice.h"

@@ -10,7 +10,7 @@
 #include "engine/assets/ContentAddressing.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
-#include "tools/ContentWriter.h"
+#include "tools/content_writer/ContentWriter.h"
 
 namespace {
 

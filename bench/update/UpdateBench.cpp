@@ -45,7 +45,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Md5.h"
-#include "tests/support/Process.h"
+#include "tools/process/Process.h"
 #include "tools/UpdateSession.h"
 
 namespace fs = std::filesystem;
@@ -131,7 +131,7 @@ void WriteSource(const std::string& root, const std::vector<size_t>& sizes,
 }
 
 void Run(const std::vector<std::string>& args) {
-  testing_support::ProcessResult r = testing_support::RunProcess(args);
+  tools::ProcessResult r = tools::RunProcess(args);
   if (r.exitCode != 0)
     throw std::runtime_error(args[1] + " failed (" + std::to_string(r.exitCode) + "): " + r.err);
 }
@@ -200,9 +200,9 @@ class Nginx {
            << "}\n";
     config.close();
     std::string nginx = FindNginx();
-    m_Version = testing_support::RunProcess({nginx, "-v"}).err;
+    m_Version = tools::RunProcess({nginx, "-v"}).err;
     if (!m_Version.empty() && m_Version.back() == '\n') m_Version.pop_back();
-    m_Process = std::make_unique<testing_support::BackgroundProcess>(std::vector<std::string>{
+    m_Process = std::make_unique<tools::BackgroundProcess>(std::vector<std::string>{
         nginx, "-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"});
     WaitUntilServing(port);
   }
@@ -240,7 +240,7 @@ class Nginx {
 
   std::string m_Log;
   std::string m_Version;
-  std::unique_ptr<testing_support::BackgroundProcess> m_Process;
+  std::unique_ptr<tools::BackgroundProcess> m_Process;
 };
 
 // What the requests of one row asked of the server: connections opened, requests, failures.

@@ -6,15 +6,6 @@
 
 namespace engine {
 
-std::optional<JarLocation> ParseJarUrl(std::string_view url) {
-  constexpr std::string_view kPrefix = "jar:file://";
-  if (url.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  std::string_view rest = url.substr(kPrefix.size());
-  size_t bang = rest.find("!/");
-  if (bang == std::string_view::npos) return std::nullopt;
-  return JarLocation{std::string(rest.substr(0, bang)), std::string(rest.substr(bang + 2))};
-}
-
 std::shared_ptr<ApplicationPackage> ApplicationPackage::Open(const std::string& path) {
   std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
   auto archive = ZipArchive::Open(absolute);

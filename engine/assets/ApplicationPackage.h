@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assets/ZipArchive.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
+#include "engine/core/ZipArchive.h"
 
 namespace engine {
 
@@ -30,14 +30,6 @@ struct PackageInfo {
     f.Field("productName", &PackageInfo::productName);
   }
 };
-
-struct JarLocation {
-  std::string archivePath;
-  std::string entry;
-};
-
-// "jar:file://PATH!/ENTRY" → (PATH, ENTRY); nullopt for any other text.
-std::optional<JarLocation> ParseJarUrl(std::string_view url);
 
 class ApplicationPackage {
  public:

@@ -8,7 +8,7 @@
 //   offset 12+N     16 bytes  MD5 digest of the payload
 //   offset 28+N     L bytes   payload
 // and nothing after it. ManagedRuntime validates every field before it keeps an image; the tools
-// write images (tools/ContentWriter.h).
+// write images (tools/content_writer/ContentWriter.h).
 #pragma once
 
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/ZipArchive.h"
 #include "engine/core/Object.h"
+#include "engine/core/ZipArchive.h"
 
 namespace engine {
 

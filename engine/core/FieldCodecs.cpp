@@ -1,4 +1,4 @@
-#include "engine/core/internal/FieldCodecs.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Exceptions.h"
 
 namespace engine::internal {

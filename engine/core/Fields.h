@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Json.h"
-#include "engine/core/internal/FieldCodecs.h"
 
 namespace engine {
 

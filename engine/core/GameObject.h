@@ -11,8 +11,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Transform.h"
-#include "engine/core/internal/FieldCodecs.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/internal/FieldCodecs.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/net/HttpClient.h"
 
-#include "engine/assets/JarSchemeHandler.h"
+#include "engine/net/JarSchemeHandler.h"
 
 #include <algorithm>
 #include <cctype>

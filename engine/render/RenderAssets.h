@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/internal/FieldCodecs.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderFieldCodecs.h"

@@ -2,22 +2,22 @@
 
 #include <httplib.h>
 
-#include "engine/assets/ZipArchive.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Md5.h"
-#include "tests/support/Process.h"
+#include "engine/core/ZipArchive.h"
 #include "tests/support/ZipDamage.h"
+#include "tools/process/Process.h"
 
 using namespace engine;
-using testing_support::BackgroundProcess;
-using testing_support::RunProcess;
+using tools::BackgroundProcess;
+using tools::RunProcess;
 
 namespace {
 
 class GameclientTest : public ::testing::Test {
  protected:
-  testing_support::ProcessResult Run(std::vector<std::string> args) {
+  tools::ProcessResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), GAMECLIENT_BINARY);
     return RunProcess(args);
   }
@@ -48,7 +48,7 @@ class GameclientTest : public ::testing::Test {
     auto bytes = ZipArchive::Open(package)->Read("resources/assetconfig.json");
     return ParseJson(std::string(bytes->begin(), bytes->end()));
   }
-  testing_support::TempDir dir;
+  tools::TempDir dir;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "engine/assets/ManagedRuntime.h"
 #include "tests/boot/BootFixture.h"
-#include "tools/ContentWriter.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 using GameAOT::AOT;

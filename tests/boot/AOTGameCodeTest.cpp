@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "tests/boot/BootFixture.h"
-#include "tests/engine_net/NetTestSupport.h"
+#include "tests/support/NetTestSupport.h"
 
 using namespace engine;
 using GameAOT::AOT;

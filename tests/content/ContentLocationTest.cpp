@@ -8,7 +8,7 @@
 #include "engine/assets/ContentAddressing.h"
 #include "engine/core/Exceptions.h"
 #include "tests/content/UpdateManagerFixture.h"
-#include "tools/ContentWriter.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 using content_test::BundleRow;

@@ -12,7 +12,7 @@
 
 #include "content/AAMgr.h"
 #include "engine/async/Task.h"
-#include "tests/engine_net/NetTestSupport.h"
+#include "tests/support/NetTestSupport.h"
 #include "tests/support/PackageFixture.h"
 #include "tools/ProcessReset.h"
 

@@ -15,15 +15,15 @@
 #include "engine/core/Files.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
-#include "tools/ContentWriter.h"
-#include "tools/ProcessReset.h"
+#include "engine/ProcessState.h"
+#include "tools/content_writer/ContentWriter.h"
 
 namespace testing_support {
 
 class ContentTest : public EngineTest {
  protected:
-  ContentTest() { tools::ResetProcessState(); }
-  ~ContentTest() override { tools::ResetProcessState(); }
+  ContentTest() { engine::ProcessState::ResetAll(); }
+  ~ContentTest() override { engine::ProcessState::ResetAll(); }
 
   std::string Dir(const std::string& name) {
     std::string path = m_Work / name;

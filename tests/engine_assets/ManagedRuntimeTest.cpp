@@ -5,8 +5,8 @@
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Md5.h"
-#include "tools/ContentWriter.h"
-#include "tools/ProcessReset.h"
+#include "engine/ProcessState.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 
@@ -14,8 +14,8 @@ namespace {
 
 class ManagedRuntimeTest : public ::testing::Test {
  protected:
-  ManagedRuntimeTest() { tools::ResetProcessState(); }
-  ~ManagedRuntimeTest() override { tools::ResetProcessState(); }
+  ManagedRuntimeTest() { engine::ProcessState::ResetAll(); }
+  ~ManagedRuntimeTest() override { engine::ProcessState::ResetAll(); }
 };
 
 TEST_F(ManagedRuntimeTest, ValidImagesAreKeptWithNameSizeAndOrder) {

@@ -6,7 +6,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
-#include "tests/engine_net/NetTestSupport.h"
+#include "tests/support/NetTestSupport.h"
 
 using namespace engine;
 using namespace net_test;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "tests/engine_net/NetTestSupport.h"
+#include "tests/support/NetTestSupport.h"
 
 using namespace engine;
 using namespace net_test;

@@ -4,7 +4,7 @@
 
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/core/Exceptions.h"
-#include "tests/engine_net/NetTestSupport.h"
+#include "tests/support/NetTestSupport.h"
 
 using namespace engine;
 using namespace net_test;

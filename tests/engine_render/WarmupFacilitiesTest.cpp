@@ -13,8 +13,8 @@
 #include "engine/render/RenderAssetTypes.h"
 #include "engine/render/Shader.h"
 #include "tests/support/TestEngine.h"
-#include "tools/ContentWriter.h"
-#include "tools/ProcessReset.h"
+#include "engine/ProcessState.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 
@@ -23,7 +23,7 @@ class WarmupFacilitiesTest : public testing_support::EngineTest {
  protected:
   // The asset types a test registered are set-up, which the process-state reset keeps.
   ~WarmupFacilitiesTest() override {
-    tools::ResetProcessState();
+    engine::ProcessState::ResetAll();
     AssetTypeRegistry::Global().RegisterBuiltInTypes();
   }
 };

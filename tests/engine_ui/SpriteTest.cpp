@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
-#include "tests/engine_ui/PngBytes.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
 

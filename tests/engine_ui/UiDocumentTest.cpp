@@ -17,7 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "tests/engine_ui/PngBytes.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
 

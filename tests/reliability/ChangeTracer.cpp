@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/support/Process.h"
+#include "tools/process/Process.h"
 
 namespace reliability {
 
@@ -229,7 +229,7 @@ TracedRun RunTraced(const TraceOptions& options) {
     }
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
       if (tid == pid) {
-        run.exitCode = testing_support::ExitCodeOf(status);
+        run.exitCode = tools::ExitCodeOf(status);
         break;
       }
       continue;
@@ -272,8 +272,8 @@ TracedRun RunTraced(const TraceOptions& options) {
   // Reap what is left of the killed program.
   while (::waitpid(-1, &status, __WALL | __WNOTHREAD) > 0) {
   }
-  run.out = testing_support::ReadWholeFile(outPath);
-  run.err = testing_support::ReadWholeFile(errPath);
+  run.out = tools::ReadWholeFile(outPath);
+  run.err = tools::ReadWholeFile(errPath);
   return run;
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/Md5.h"
 #include "tests/reliability/ChangeTracer.h"
 #include "tests/reliability/Road.h"
-#include "tests/support/Process.h"
+#include "tools/process/Process.h"
 
 #ifndef RELIABILITY_BOOT
 #error "RELIABILITY_BOOT must name the reliability_boot program"
@@ -55,7 +55,7 @@ inline TracedRun Traced(const Road& road, const Device& device, const std::strin
 }
 
 struct Restart {
-  testing_support::ProcessResult result;
+  tools::ProcessResult result;
   std::vector<std::pair<std::string, std::string>> outputs;
 };
 
@@ -63,9 +63,9 @@ struct Restart {
 inline Restart RunAgain(const Road& road, const Device& device, const std::string& out) {
   engine::Directory::CreateDirectory(out);
   Restart restart;
-  restart.result = testing_support::RunProcess(BootArgs(road, device, out));
+  restart.result = tools::RunProcess(BootArgs(road, device, out));
   for (const char* name : {"log.txt", "analytics.jsonl", "bridge.jsonl"})
-    restart.outputs.emplace_back(name, testing_support::ReadWholeFile(out + "/" + name));
+    restart.outputs.emplace_back(name, tools::ReadWholeFile(out + "/" + name));
   restart.outputs.emplace_back("standard output", restart.result.out);
   restart.outputs.emplace_back("standard error", restart.result.err);
   return restart;

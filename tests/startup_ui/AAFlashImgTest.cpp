@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "tests/engine_ui/PngBytes.h"
+#include "tests/support/PngBytes.h"
 #include "tests/startup_ui/StartupFixture.h"
 
 using namespace engine;

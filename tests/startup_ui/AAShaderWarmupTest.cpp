@@ -21,8 +21,8 @@
 #include "startup_ui/AAShaderWarmup.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
-#include "tools/ContentWriter.h"
 #include "tools/ProcessReset.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;

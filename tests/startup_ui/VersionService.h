@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Json.h"
-#include "tests/engine_net/NetTestSupport.h"
+#include "tests/support/NetTestSupport.h"
 
 namespace startup_test {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/ZipArchive.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ZipArchive.h"
 #include "tests/support/TestEngine.h"
 
 namespace testing_support {

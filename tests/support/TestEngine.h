@@ -4,38 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tools/process/TempDir.h"
 
 namespace testing_support {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-      m_Path = (base / ("gc-test-" + std::to_string(rd()))).string();
-      if (std::filesystem::create_directory(m_Path)) break;
-    }
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_Path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return m_Path; }
-  std::string operator/(const std::string& rel) const { return m_Path + "/" + rel; }
-
- private:
-  std::string m_Path;
-};
+using TempDir = tools::TempDir;
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 #include "tools/ContentBuilder.h"
 #include "tools/ContentServer.h"
 #include "tools/ContentSource.h"
-#include "tools/ContentWriter.h"
+#include "tools/content_writer/ContentWriter.h"
 #include "tools/PackageBuilder.h"
 
 using namespace engine;

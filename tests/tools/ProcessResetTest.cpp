@@ -15,7 +15,7 @@
 #include "engine/assets/ContentAddressing.h"
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
 #include "engine/render/CpuDevice.h"

@@ -6,6 +6,7 @@
 #include "engine/assets/ApplicationPackage.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Exceptions.h"
+#include "engine/net/JarSchemeHandler.h"
 
 namespace engine::internal {
 

@@ -1,11 +1,11 @@
-#include "tools/ContentWriter.h"
+#include "tools/content_writer/ContentWriter.h"
 
 #include "engine/assets/AssemblyImage.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ContentCatalog.h"
-#include "engine/assets/ZipArchive.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Md5.h"
+#include "engine/core/ZipArchive.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "engine/assets/ZipArchive.h"
+#include "engine/core/ZipArchive.h"
 
 #include <zip.h>
 

@@ -1,5 +1,7 @@
 // Value codecs behind field tables: how one C++ field type is read from and written to JSON. Every
 // reader rejects a value of the wrong JSON type with a JsonException naming the field's path.
+// Public: field tables (Fields.h) are templates over these codecs, and other facilities add codecs
+// for their own types (engine/render/RenderFieldCodecs.h).
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>

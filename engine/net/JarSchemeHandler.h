@@ -6,13 +6,23 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/assets/ZipArchive.h"
+#include "engine/core/ZipArchive.h"
 #include "engine/net/SchemeHandler.h"
 
 namespace engine {
+
+struct JarLocation {
+  std::string archivePath;
+  std::string entry;
+};
+
+// "jar:file://PATH!/ENTRY" → (PATH, ENTRY); nullopt for any other text.
+std::optional<JarLocation> ParseJarUrl(std::string_view url);
 
 class JarTransfer;
 

@@ -1,4 +1,4 @@
-#include "engine/core/ProcessState.h"
+#include "engine/ProcessState.h"
 
 #include <algorithm>
 #include <utility>

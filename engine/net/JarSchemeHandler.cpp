@@ -1,10 +1,19 @@
-#include "engine/assets/JarSchemeHandler.h"
+#include "engine/net/JarSchemeHandler.h"
 
 #include <algorithm>
 
-#include "engine/assets/ApplicationPackage.h"
+#include "engine/core/Exceptions.h"
 
 namespace engine {
+
+std::optional<JarLocation> ParseJarUrl(std::string_view url) {
+  constexpr std::string_view kPrefix = "jar:file://";
+  if (url.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  std::string_view rest = url.substr(kPrefix.size());
+  size_t bang = rest.find("!/");
+  if (bang == std::string_view::npos) return std::nullopt;
+  return JarLocation{std::string(rest.substr(0, bang)), std::string(rest.substr(bang + 2))};
+}
 
 class JarTransfer final : public Transfer {
  public:

@@ -1,4 +1,6 @@
-// Runs a program to its end with its standard output and error captured (tests of the program).
+// Runs a program to its end with its standard output and error captured, or in the background
+// (a server), for the program's tests and the whole-process benchmarks. POSIX and the standard
+// library only.
 #pragma once
 
 #include <fcntl.h>
@@ -13,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/TestEngine.h"
+#include "tools/process/TempDir.h"
 
 extern char** environ;
 
-namespace testing_support {
+namespace tools {
 
 struct ProcessResult {
   int exitCode = -1;
@@ -117,4 +119,4 @@ inline ProcessResult RunProcess(const std::vector<std::string>& args) {
   return result;
 }
 
-}  // namespace testing_support
+}  // namespace tools
