@@ -1,0 +1,2 @@
+// Allowed: content uses the engine.
+#include "engine/core/Log.h"

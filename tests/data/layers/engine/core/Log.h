@@ -1,0 +1,2 @@
+// Not allowed: the engine uses content.
+#include "content/AAPath.h"
