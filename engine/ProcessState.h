@@ -6,8 +6,8 @@
 // it builds on; ResetAll runs the resets newest first, so a library is reset while those it uses
 // still hold their state, and the engine's own state (always registered, as "engine") goes last.
 // It sits at the top of the engine, beside no facility, because the engine's own reset spans
-// them all. Registrations last for the process. Type registries (components, asset, renderer and feature
-// types, shaders) are process set-up, not state: no reset clears them. Main thread only.
+// them all. Registrations last for the process. Type registries (components, asset, renderer and
+// feature types, shaders) are process set-up, not state: no reset clears them. Main thread only.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
+#include "engine/device/AnalyticsClient.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "tests/boot/BootFixture.h"

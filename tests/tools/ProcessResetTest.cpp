@@ -10,12 +10,12 @@
 
 #include "boot/AOT.h"
 #include "content/AAMgr.h"
+#include "engine/ProcessState.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleSettings.h"
 #include "engine/assets/ContentAddressing.h"
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
-#include "engine/ProcessState.h"
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
 #include "engine/render/CpuDevice.h"
@@ -40,9 +40,9 @@
 #include "startup_ui/AAShaderWarmup.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
-#include "tools/ContentWriter.h"
 #include "tools/ProcessReset.h"
 #include "tools/SimulatedDevice.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 using GameAOT::AOT;
