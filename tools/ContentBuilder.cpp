@@ -7,9 +7,9 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Md5.h"
-#include "tools/content_writer/ContentWriter.h"
 #include "tools/ScratchFolder.h"
 #include "tools/UsageError.h"
+#include "tools/content_writer/ContentWriter.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

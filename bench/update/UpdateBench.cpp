@@ -45,8 +45,8 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Md5.h"
-#include "tools/process/Process.h"
 #include "tools/UpdateSession.h"
+#include "tools/process/Process.h"
 
 namespace fs = std::filesystem;
 

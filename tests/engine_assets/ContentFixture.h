@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ProcessState.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ContentAddressing.h"
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/core/Files.h"
 #include "tests/support/PackageFixture.h"
 #include "tests/support/TestEngine.h"
-#include "engine/ProcessState.h"
 #include "tools/content_writer/ContentWriter.h"
 
 namespace testing_support {

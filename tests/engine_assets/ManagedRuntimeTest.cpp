@@ -2,10 +2,10 @@
 // the two metadata modes.
 #include <gtest/gtest.h>
 
+#include "engine/ProcessState.h"
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Md5.h"
-#include "engine/ProcessState.h"
 #include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;

@@ -2,6 +2,7 @@
 // main camera by tag, and bundle assets made into render objects.
 #include <gtest/gtest.h>
 
+#include "engine/ProcessState.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetTypeRegistry.h"
 #include "engine/core/Exceptions.h"
@@ -13,7 +14,6 @@
 #include "engine/render/RenderAssetTypes.h"
 #include "engine/render/Shader.h"
 #include "tests/support/TestEngine.h"
-#include "engine/ProcessState.h"
 #include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;

@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
-#include "tests/support/PngBytes.h"
 #include "tests/support/PackageFixture.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;

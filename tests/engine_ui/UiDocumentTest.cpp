@@ -17,8 +17,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "tests/support/PngBytes.h"
 #include "tests/support/PackageFixture.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;

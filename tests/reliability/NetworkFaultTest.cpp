@@ -1,7 +1,7 @@
 // Network faults on the boot road: the version service and the content server refusing, never
 // answering, answering errors, HTML, cut or wrong bodies and redirects, for a while or for good.
-#include "tests/support/NetTestSupport.h"
 #include "tests/reliability/ScenarioFixture.h"
+#include "tests/support/NetTestSupport.h"
 #include "tools/PackageBuilder.h"
 
 using namespace reliability;

@@ -3,8 +3,8 @@
 #include "engine/core/Application.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "tests/support/PngBytes.h"
 #include "tests/startup_ui/StartupFixture.h"
+#include "tests/support/PngBytes.h"
 
 using namespace engine;
 using Names = std::vector<std::string>;

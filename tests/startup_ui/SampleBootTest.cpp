@@ -8,8 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
-#include "tests/support/NetTestSupport.h"
 #include "tests/startup_ui/StartupFixture.h"
+#include "tests/support/NetTestSupport.h"
 #include "tools/BootSession.h"
 #include "tools/PackageBuilder.h"
 

@@ -11,8 +11,8 @@
 #include "tools/ContentBuilder.h"
 #include "tools/ContentServer.h"
 #include "tools/ContentSource.h"
-#include "tools/content_writer/ContentWriter.h"
 #include "tools/PackageBuilder.h"
+#include "tools/content_writer/ContentWriter.h"
 
 using namespace engine;
 
