@@ -100,14 +100,14 @@ class TaskCompletionSource {
     m_State->sources = 1;
   }
   TaskCompletionSource(const TaskCompletionSource& other) noexcept : m_State(other.m_State) {
-    ++m_State->sources;
+    if (m_State) ++m_State->sources;
   }
   TaskCompletionSource(TaskCompletionSource&& other) noexcept = default;
   TaskCompletionSource& operator=(const TaskCompletionSource& other) noexcept {
     if (m_State != other.m_State) {
       Leave();
       m_State = other.m_State;
-      ++m_State->sources;
+      if (m_State) ++m_State->sources;
     }
     return *this;
   }
