@@ -11,7 +11,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "engine/async/Task.h"
@@ -62,8 +61,9 @@ class AAFlashCg : public engine::Behaviour {
   void OnSkip();
 
   void RequestCenterInfo();
-  // The request's completion: the switch "skipOpenCg" of the answer's configuration text.
-  void OnCenterInfo();
+  // The request's completion: its outcome is logged, and the switch "skipOpenCg" of the answer's
+  // configuration text ends the intro, when the intro is still there.
+  static void OnCenterInfo(const engine::WebRequest& request, const engine::Ref<AAFlashCg>& self);
 
   engine::Ref<engine::VideoPlayer> m_videoPlayer;
   engine::Ref<engine::AudioSource> m_audioSource;
@@ -75,6 +75,4 @@ class AAFlashCg : public engine::Behaviour {
   engine::ListenerId m_PreparedListener = 0;
   engine::ListenerId m_StartedListener = 0;
   engine::ListenerId m_EndListener = 0;
-  // The info request while in flight; dropping it with the component cancels it.
-  std::unique_ptr<engine::WebRequest> m_Request;
 };

@@ -2,6 +2,7 @@
 // time-out and no retry; of the answer only the switch "skipOpenCg" counts.
 #include <fmt/format.h>
 
+#include <memory>
 #include <optional>
 
 #include "boot/AOT.h"
@@ -53,21 +54,23 @@ void AAFlashCg::RequestCenterInfo() {
   // The token never reaches the log.
   Log::Info("tovrek AAFlashCg url " + url.substr(0, url.find("&token=")));
 
-  m_Request = WebRequest::Get(url);
-  m_Request->SetTimeout(kCenterInfoTimeout);
-  m_Request->SendWebRequest().Completed() += [this](AsyncOperation&) { OnCenterInfo(); };
+  // The request is not the component's: it runs to its end and logs its outcome also when the
+  // intro is over by then; only its effect on the intro needs the intro. The handler holds the
+  // request until the request's completion lets the handler go.
+  std::shared_ptr<WebRequest> request = WebRequest::Get(url);
+  request->SetTimeout(kCenterInfoTimeout);
+  Ref<AAFlashCg> self(this);
+  request->SendWebRequest().Completed() +=
+      [request, self](AsyncOperation&) { OnCenterInfo(*request, self); };
 }
 
-void AAFlashCg::OnCenterInfo() {
-  // Released when this returns (the request's own completion may end its life).
-  std::unique_ptr<WebRequest> request = std::move(m_Request);
-  if (request->GetResult() != WebRequestResult::Success) {
-    Log::Error("Request failed: " + request->Error());
+void AAFlashCg::OnCenterInfo(const WebRequest& request, const Ref<AAFlashCg>& self) {
+  if (request.GetResult() != WebRequestResult::Success) {
+    Log::Error("Request failed: " + request.Error());
     return;
   }
-  std::string text = request->GetDownloadHandler()->Text();
+  std::string text = request.GetDownloadHandler()->Text();
   Log::Info("tovrek AAFlashCg  Response: " + text);
-  request.reset();
 
   std::optional<MainVersionConfig> answer = DeserializeStr::GetMainVerisonConfig(text);
   if (!answer || answer->resultCode != 200 || answer->data.app_info.config.empty()) return;
@@ -76,7 +79,9 @@ void AAFlashCg::OnCenterInfo() {
     if (!switches.is_object())
       throw JsonException("the answer's configuration text is not a JSON object");
     // Only the key's presence counts; a video already playing plays on.
-    if (switches.contains("skipOpenCg") && !isPlaying) OnVideoLoopPointReached();
+    AAFlashCg* intro = self.Get();
+    if (intro && switches.contains("skipOpenCg") && !intro->isPlaying)
+      intro->OnVideoLoopPointReached();
   } catch (const std::exception& e) {
     Log::Error("tovrek AAFlashCg " + FullText(e));
   }

@@ -35,4 +35,9 @@ void AsyncOperation::Finish() {
   m_Completed.Raise();
 }
 
+void AsyncOperation::Abandon() {
+  // Released outside the event: one of them may hold the operation's owner.
+  auto handlers = std::exchange(m_Completed.m_Handlers, {});
+}
+
 }  // namespace engine

@@ -57,6 +57,10 @@ class AsyncOperation {
   // Marks the operation done and raises the event (once; later calls do nothing). An exception
   // from a handler stops the raise and reaches the caller; the handlers not yet run are dropped.
   void Finish();
+  // The operation will never finish (the engine is stopping and nobody may go on): the handlers
+  // are released unrun, and so is any added later, with the operation. Releasing one may end
+  // the operation's life.
+  void Abandon();
 
  private:
   bool m_Done = false;

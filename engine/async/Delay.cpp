@@ -19,21 +19,18 @@ size_t TimerQueue::RunDue(std::chrono::nanoseconds now) {
     for (auto it = m_Waiters.begin(); it != end; ++it) due.push_back(it->second);
     m_Waiters.erase(m_Waiters.begin(), end);
   }
-  for (Waiter* w : due) w->handle.resume();
+  for (Waiter* w : due) w->task.Resume();
   return due.size();
 }
 
-size_t TimerQueue::CancelAll() {
+size_t TimerQueue::DropAll() {
   std::vector<Waiter*> all;
   {
     std::lock_guard lock(m_Mutex);
     for (auto& [key, w] : m_Waiters) all.push_back(w);
     m_Waiters.clear();
   }
-  for (Waiter* w : all) {
-    w->cancelled = true;
-    w->handle.resume();
-  }
+  for (Waiter* w : all) w->task.Abandon();
   return all.size();
 }
 
@@ -55,14 +52,13 @@ struct DelayAwaiter {
   TimerQueue::Waiter waiter;
 
   bool await_ready() const noexcept { return duration.count() <= 0; }
-  void await_suspend(std::coroutine_handle<> h) {
-    waiter.handle = h;
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    waiter.task = internal::SuspendedTask(h);
     Engine& engine = Engine::Current();
     engine.Timers().Add(engine.GetClock().RealtimeNanos() + duration, &waiter);
   }
-  void await_resume() const {
-    if (waiter.cancelled) throw TaskCanceledException("A task was canceled.");
-  }
+  void await_resume() const noexcept {}
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Delays on the engine clock's real time. A delay that becomes due completes in the next frame's
 // timer phase, on the main thread (in manual mode: after Advance, at the next RunFrame). A delay of
-// zero or less completes at once. At engine shutdown pending delays end with TaskCanceledException.
+// zero or less completes at once. At engine shutdown the tasks waiting on pending delays are
+// abandoned: they never go on, and their frames are freed.
 #pragma once
 
 #include <chrono>
-#include <coroutine>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -18,16 +18,15 @@ namespace engine {
 class TimerQueue {
  public:
   struct Waiter {
-    std::coroutine_handle<> handle;
-    bool cancelled = false;
+    internal::SuspendedTask task;
   };
 
   // Any thread.
   void Add(std::chrono::nanoseconds due, Waiter* waiter);
   // Main thread: resumes every waiter due at `now`, in due order.
   size_t RunDue(std::chrono::nanoseconds now);
-  // Resumes every waiter as cancelled.
-  size_t CancelAll();
+  // Main thread, at shutdown: abandons every waiter.
+  size_t DropAll();
   size_t Count() const;
   std::optional<std::chrono::nanoseconds> NextDue() const;
 

@@ -22,7 +22,7 @@ bool Dispatcher::IsMainThread() {
 
 void Dispatcher::Post(std::function<void()> work) { Push(Item(std::move(work))); }
 
-void Dispatcher::Post(std::coroutine_handle<> continuation) { Push(Item(continuation)); }
+void Dispatcher::Post(internal::SuspendedTask continuation) { Push(Item(continuation)); }
 
 void Dispatcher::Push(Item item) {
   {
@@ -39,8 +39,8 @@ size_t Dispatcher::RunPending() {
     batch.swap(m_Queue);
   }
   for (auto& item : batch) {
-    if (auto* handle = std::get_if<std::coroutine_handle<>>(&item)) {
-      handle->resume();
+    if (auto* task = std::get_if<internal::SuspendedTask>(&item)) {
+      task->Resume();
     } else {
       try {
         std::get<std::function<void()>>(item)();
@@ -49,6 +49,18 @@ size_t Dispatcher::RunPending() {
       }
     }
   }
+  return batch.size();
+}
+
+size_t Dispatcher::DropPending() {
+  std::deque<Item> batch;
+  {
+    std::lock_guard lock(m_Mutex);
+    batch.swap(m_Queue);
+  }
+  for (auto& item : batch)
+    if (auto* task = std::get_if<internal::SuspendedTask>(&item)) task->Abandon();
+  // The work goes with the batch, unrun.
   return batch.size();
 }
 

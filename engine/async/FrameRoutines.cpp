@@ -8,7 +8,7 @@ namespace engine {
 
 void RoutineScheduler::Resume(Waiter* w, bool cancelled) {
   w->cancelled = cancelled;
-  w->handle.resume();
+  w->task.Resume();
 }
 
 void RoutineScheduler::RunFrameRoutines(int frame, double time) {
@@ -35,12 +35,12 @@ void RoutineScheduler::RunEndOfFrame() {
   for (Waiter* w : current) Resume(w, w->owner && !w->owner->alive.load(std::memory_order_relaxed));
 }
 
-size_t RoutineScheduler::CancelAll() {
+size_t RoutineScheduler::DropAll() {
   std::vector<Waiter*> all;
   all.swap(m_FrameWaiters);
   all.insert(all.end(), m_EndOfFrameWaiters.begin(), m_EndOfFrameWaiters.end());
   m_EndOfFrameWaiters.clear();
-  for (Waiter* w : all) Resume(w, true);
+  for (Waiter* w : all) w->task.Abandon();
   return all.size();
 }
 
@@ -49,10 +49,10 @@ FrameAwaiter::FrameAwaiter(Kind kind, double seconds, const Object* owner)
   if (owner) m_Waiter.owner = owner->Lifetime();
 }
 
-void FrameAwaiter::await_suspend(std::coroutine_handle<> h) {
+void FrameAwaiter::Suspend(internal::SuspendedTask task) {
   ENGINE_ASSERT(Dispatcher::IsMainThread(), "frame routines run on the main thread");
   Engine& engine = Engine::Current();
-  m_Waiter.handle = h;
+  m_Waiter.task = task;
   if (m_Kind == Kind::EndOfFrame) {
     engine.Routines().AddEndOfFrameWaiter(&m_Waiter);
     return;

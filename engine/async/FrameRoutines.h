@@ -7,13 +7,15 @@
 //                                has reached the wait's start plus s
 // Given an owner object, a routine whose owner has been destroyed when it comes due does not go on:
 // the await throws OperationCanceledException, which unwinds the routine quietly. At engine
-// shutdown every pending routine ends the same way.
+// shutdown the tasks waiting in pending routines are abandoned: they never go on, and their frames
+// are freed.
 #pragma once
 
 #include <coroutine>
 #include <memory>
 #include <vector>
 
+#include "engine/async/internal/TaskPromise.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -21,7 +23,7 @@ namespace engine {
 class RoutineScheduler {
  public:
   struct Waiter {
-    std::coroutine_handle<> handle;
+    internal::SuspendedTask task;
     std::shared_ptr<ObjectLifetime> owner;
     int dueFrame = 0;
     double dueTime = -1.0;
@@ -33,7 +35,8 @@ class RoutineScheduler {
 
   void RunFrameRoutines(int frame, double time);
   void RunEndOfFrame();
-  size_t CancelAll();
+  // At shutdown: abandons every waiter.
+  size_t DropAll();
   size_t Count() const { return m_FrameWaiters.size() + m_EndOfFrameWaiters.size(); }
 
  private:
@@ -48,10 +51,15 @@ class FrameAwaiter {
   FrameAwaiter(Kind kind, double seconds, const Object* owner);
 
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h);
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    Suspend(internal::SuspendedTask(h));
+  }
   void await_resume() const;
 
  private:
+  void Suspend(internal::SuspendedTask task);
+
   Kind m_Kind;
   double m_Seconds;
   RoutineScheduler::Waiter m_Waiter;

@@ -13,30 +13,60 @@ bool OnMainThread() { return Dispatcher::IsMainThread(); }
 namespace {
 constexpr int kMaxInlineDepth = 48;
 thread_local int t_InlineDepth = 0;
-thread_local std::deque<std::coroutine_handle<>> t_Overflow;
+thread_local std::deque<SuspendedTask> t_Overflow;
 }  // namespace
 
-void ResumeContinuation(std::coroutine_handle<> next) noexcept {
+void SuspendedTask::Resume() const {
+  Dispatcher* dispatcher = Dispatcher::Current();
+  if (dispatcher && dispatcher->Stopped()) {
+    // Frames are freed on the main thread, where the objects their locals refer to live.
+    if (OnMainThread())
+      Abandon();
+    else
+      dispatcher->Post(*this);
+    return;
+  }
+  m_Handle.resume();
+}
+
+void SuspendedTask::Abandon() const noexcept {
+  // Iterative: a chain of awaiters can be long.
+  for (SuspendedTask task = *this; task;) task = task.m_Promise->Abandon(task.m_Handle);
+}
+
+SuspendedTask TaskPromiseBase::Abandon(std::coroutine_handle<> self) noexcept {
+  m_Exception = std::make_exception_ptr(
+      OperationCanceledException("The task was abandoned: its completion can no longer come."));
+  std::uintptr_t prev = m_State.exchange(kTaskCompleted, std::memory_order_acq_rel);
+  SuspendedTask awaiter;
+  if (prev != kTaskRunning && prev != kTaskCompleted)
+    awaiter = reinterpret_cast<TaskContinuation*>(prev)->task;
+  Release(self);  // may destroy the frame: nothing of it is touched afterwards
+  return awaiter;
+}
+
+void ResumeContinuation(SuspendedTask next) noexcept {
   if (t_InlineDepth >= kMaxInlineDepth) {
     t_Overflow.push_back(next);
     return;
   }
   ++t_InlineDepth;
-  next.resume();
+  next.Resume();
   if (t_InlineDepth == 1) {
     while (!t_Overflow.empty()) {
-      std::coroutine_handle<> queued = t_Overflow.front();
+      SuspendedTask queued = t_Overflow.front();
       t_Overflow.pop_front();
-      queued.resume();
+      queued.Resume();
     }
   }
   --t_InlineDepth;
 }
 
-void PostToMain(std::coroutine_handle<> handle) {
-  Dispatcher* dispatcher = Dispatcher::Current();
-  ENGINE_ASSERT(dispatcher, "a main-thread continuation needs a running engine");
-  dispatcher->Post(handle);
+void PostToMain(SuspendedTask task) {
+  if (Dispatcher* dispatcher = Dispatcher::Current())
+    dispatcher->Post(task);
+  else
+    task.Abandon();
 }
 
 void ReportUnobservedException(std::exception_ptr e) noexcept {

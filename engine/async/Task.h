@@ -9,6 +9,9 @@
 //  - Move-only and [[nodiscard]]; Forget() detaches a task meant to run without an awaiter. One
 //    awaiter at a time; a completed task can be awaited again. Awaiting an empty task throws
 //    InvalidOperationException.
+//  - A waiting task whose completion can no longer come (the engine shut down, or its completion
+//    source was let go) is abandoned: it never goes on, it reads as cancelled, and its frame is
+//    freed once no Task holds it.
 #pragma once
 
 #include <coroutine>

@@ -4,8 +4,14 @@
 // thread, or posted to the main thread when they wait there and the completion happens elsewhere).
 //
 // Copies share one source. GetTask() may be called several times; every task it gave completes.
+// When the last copy goes without completing it, nothing can complete it any more: the tasks
+// waiting on it are abandoned (they never go on, their frames are freed, and a Task still holding
+// one reads it as cancelled), on the thread that let the last copy go. At engine shutdown every
+// task still waiting on a completion source is abandoned the same way (a source kept in the very
+// frame that waits on it would otherwise keep that frame forever).
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -20,13 +26,39 @@ namespace engine {
 
 namespace internal {
 
-template <class T>
-struct CompletionState {
+// The side of a completion source that its tasks wait on: the waiters, whether it completed, and
+// how many source copies share it. While it has waiters it is listed, so that the engine's
+// shutdown can abandon every task still waiting on any completion source.
+class CompletionWaiters {
+ public:
+  CompletionWaiters() = default;
+  CompletionWaiters(const CompletionWaiters&) = delete;
+  CompletionWaiters& operator=(const CompletionWaiters&) = delete;
+  ~CompletionWaiters();
+
+  // With `mutex` held (lock order: a state's mutex, then the list's).
+  void AddWaiter(SuspendedTask waiter);
+  std::vector<SuspendedTask> TakeWaiters();
+
+  // The last source went without completing: the waiters never go on.
+  void Orphan() noexcept;
+
+  // The engine's shutdown, on the main thread once the workers have stopped: abandons every task
+  // waiting on a completion source; returns how many there were.
+  static size_t AbandonAll() noexcept;
+
   std::mutex mutex;
   bool done = false;
+  std::atomic<int> sources{0};
+
+ private:
+  std::vector<SuspendedTask> m_Waiters;
+};
+
+template <class T>
+struct CompletionState : CompletionWaiters {
   std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
   std::exception_ptr exception;
-  std::vector<std::coroutine_handle<>> waiters;
 
   struct Awaiter {
     CompletionState* state;
@@ -34,10 +66,11 @@ struct CompletionState {
       std::lock_guard lock(state->mutex);
       return state->done;
     }
-    bool await_suspend(std::coroutine_handle<> h) {
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> h) {
       std::lock_guard lock(state->mutex);
       if (state->done) return false;
-      state->waiters.push_back(h);
+      state->AddWaiter(SuspendedTask(h));
       return true;
     }
     void await_resume() noexcept {}
@@ -45,15 +78,15 @@ struct CompletionState {
 
   template <class Set>
   bool Complete(Set&& set) {
-    std::vector<std::coroutine_handle<>> toResume;
+    std::vector<SuspendedTask> toResume;
     {
       std::lock_guard lock(mutex);
       if (done) return false;
       set();
       done = true;
-      toResume.swap(waiters);
+      toResume = TakeWaiters();
     }
-    for (auto h : toResume) h.resume();
+    for (const SuspendedTask& waiter : toResume) waiter.Resume();
     return true;
   }
 };
@@ -63,7 +96,29 @@ struct CompletionState {
 template <class T = void>
 class TaskCompletionSource {
  public:
-  TaskCompletionSource() : m_State(std::make_shared<internal::CompletionState<T>>()) {}
+  TaskCompletionSource() : m_State(std::make_shared<internal::CompletionState<T>>()) {
+    m_State->sources = 1;
+  }
+  TaskCompletionSource(const TaskCompletionSource& other) noexcept : m_State(other.m_State) {
+    if (m_State) ++m_State->sources;
+  }
+  TaskCompletionSource(TaskCompletionSource&& other) noexcept = default;
+  TaskCompletionSource& operator=(const TaskCompletionSource& other) noexcept {
+    if (m_State != other.m_State) {
+      Leave();
+      m_State = other.m_State;
+      if (m_State) ++m_State->sources;
+    }
+    return *this;
+  }
+  TaskCompletionSource& operator=(TaskCompletionSource&& other) noexcept {
+    if (this != &other) {
+      Leave();
+      m_State = std::move(other.m_State);
+    }
+    return *this;
+  }
+  ~TaskCompletionSource() { Leave(); }
 
   Task<T> GetTask() const { return Wait(m_State); }
 
@@ -96,6 +151,12 @@ class TaskCompletionSource {
   }
 
  private:
+  void Leave() noexcept {
+    if (!m_State) return;
+    std::shared_ptr<internal::CompletionState<T>> state = std::move(m_State);
+    if (--state->sources == 0) state->Orphan();
+  }
+
   [[noreturn]] static void ThrowCompleted() {
     throw InvalidOperationException(
         "An attempt was made to transition a task to a final state when it had already completed.");

@@ -47,8 +47,8 @@ class WorkerPool {
 };
 
 // Runs `work` on a worker; the task completes on that worker with its result or exception. Once
-// the engine shuts down (a continuation that runs while it unwinds) the work does not run and the
-// task ends cancelled.
+// the engine shuts down (code run by the objects it destroys) the work does not run and the task
+// ends cancelled.
 template <class F>
 auto RunOnWorker(F work) -> Task<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;

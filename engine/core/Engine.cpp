@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/async/TaskCompletionSource.h"
 #include "engine/core/BuiltInComponents.h"
 #include "engine/core/GameObject.h"
 
@@ -26,29 +27,34 @@ Engine& Engine::Current() {
 }
 
 void Engine::Shutdown() {
-  // Work already queued on the workers finishes; its continuations come back through the
-  // dispatcher, and every routine or delay still pending ends as cancelled, so coroutine frames
-  // unwind instead of being abandoned. Services go before that, so what they end (requests in
-  // flight) is unwound with the rest.
+  // From the first step on no task continuation runs: whatever is still pending (a request, a
+  // delay, a routine, a worker's result) is abandoned, so no code resumes into the services and
+  // objects that go below, and every coroutine frame is freed. Work already queued on the workers
+  // finishes (a file move is not cut short); its continuations are abandoned like the rest.
+  // Services go before the objects, so what they end (requests in flight, whose completion
+  // handlers are released unrun) is freed with the rest.
   m_ShuttingDown = true;
+  m_Dispatcher.Stop();
   m_Workers.reset();
   while (!m_Services.empty()) {
     std::unique_ptr<EngineService> service = std::move(m_Services.back());
     m_Services.pop_back();
     service.reset();
   }
-  for (int round = 0; round < 16; ++round) {
-    size_t ran = m_Dispatcher.RunPending();
-    ran += m_Timers.CancelAll();
-    ran += m_Routines.CancelAll();
-    if (ran == 0) break;
-  }
+  DropPending();
   m_Objects->DestroyAll();
-  m_Dispatcher.RunPending();
-  m_Routines.CancelAll();
-  m_Timers.CancelAll();
+  DropPending();
   m_Dispatcher.SetWaker(nullptr);
   s_Current = nullptr;
+}
+
+void Engine::DropPending() {
+  // Freeing a frame can let go of what held other work (a completion source's last copy).
+  for (int round = 0; round < 16; ++round) {
+    size_t dropped = m_Dispatcher.DropPending() + m_Timers.DropAll() + m_Routines.DropAll() +
+                     internal::CompletionWaiters::AbandonAll();
+    if (dropped == 0) break;
+  }
 }
 
 void Engine::RunFrame() {

@@ -50,7 +50,8 @@ struct FrameTiming {
 
 // A facility the engine owns for its run (the HTTP client). Services are destroyed at shutdown in
 // reverse order of addition, after the workers have stopped and before the objects are destroyed,
-// so a service can still end work that objects' tasks wait on.
+// so a service can still end work that objects' tasks wait on. By then no task continuation runs
+// (Dispatcher::Stop): what a service ends is freed without going on.
 class EngineService {
  public:
   virtual ~EngineService() = default;
@@ -127,6 +128,8 @@ class Engine {
   void RunPollHooks();
   void WaitForNextFrame(std::chrono::nanoseconds frameStart);
   void Shutdown();
+  // Abandons the pending continuations and drops the posted work, until none is left.
+  void DropPending();
 
   static inline Engine* s_Current = nullptr;
 

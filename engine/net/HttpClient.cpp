@@ -73,12 +73,18 @@ HttpClient::~HttpClient() {
   m_Closing = true;
   m_Engine.SetIdleWaiter(nullptr);
   m_Engine.RemovePollHook(m_PollHook);
-  // Whoever waits on a request in flight gets its completion, so no awaiter is left hanging.
+  // The engine is shutting down: a request in flight ends without raising completion, whose
+  // handlers would run code into services already gone. Releasing them frees whatever waited on
+  // the request, which may destroy other requests in flight (they leave the map themselves).
   while (!m_Active.empty()) {
-    WebRequest& request = *m_Active.begin()->first;
-    m_Active.begin()->second->sink->Fail(WebRequestResult::ConnectionError,
-                                         net_errors::kRequestAborted);
-    Conclude(request);
+    auto it = m_Active.begin();
+    WebRequest& request = *it->first;
+    std::unique_ptr<ActiveRequest> active = std::move(it->second);
+    m_Active.erase(it);
+    active->sink->Detach();
+    active.reset();
+    ++m_Stats.requestsFinished;
+    request.Abandon();
   }
   m_Finished.clear();
   m_Retired.clear();

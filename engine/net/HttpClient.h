@@ -1,6 +1,7 @@
 // The engine's HTTP client: one per engine, created on first use and owned by the engine, which
 // destroys it at shutdown before the objects (requests still in flight then end as ConnectionError
-// "Request aborted", so whoever waits on them moves on).
+// "Request aborted" without raising completion: their handlers are released unrun, and whatever
+// waited on them is freed without going on).
 //
 // It routes each request to the scheme handler of its URL ("http" and "https" on one libcurl multi
 // handle, whose connection cache keeps connections to a host open across requests; "file" streams

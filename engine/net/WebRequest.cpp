@@ -50,8 +50,9 @@ WebRequestAsyncOperation& WebRequest::SendWebRequest() {
   if (HttpClient* client = HttpClient::Acquire()) {
     client->Start(*this);
   } else {
-    // The engine is shutting down: nothing will ever poll this request.
-    Conclude(WebRequestResult::ConnectionError, std::string(net_errors::kRequestAborted));
+    // The engine is shutting down: nothing will ever poll this request, and nothing may go on
+    // from its completion.
+    Abandon();
   }
   return m_Operation;
 }
@@ -71,6 +72,13 @@ float WebRequest::DownloadProgress() const {
   if (m_ContentLength <= 0) return 0.0f;
   return static_cast<float>(static_cast<double>(m_Downloaded) /
                             static_cast<double>(m_ContentLength));
+}
+
+void WebRequest::Abandon() {
+  m_Client = nullptr;
+  m_Result = WebRequestResult::ConnectionError;
+  m_Error = net_errors::kRequestAborted;
+  m_Operation.Abandon();
 }
 
 void WebRequest::Conclude(WebRequestResult result, std::string error) {

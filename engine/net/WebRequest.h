@@ -8,10 +8,12 @@
 //   op.Completed() += [](AsyncOperation&) { ... };
 //
 // Main thread only. Receiver calls and completion come from the frame loop's poll, never from
-// inside SendWebRequest (except once the engine shuts down: the request then fails at once). The
-// time-out counts whole seconds of the engine clock's real time from SendWebRequest; 0 or less
-// means none. Redirects are followed (the final response decides) up to the redirect limit.
-// Destroying a request in flight cancels it without raising the event.
+// inside SendWebRequest. The time-out counts whole seconds of the engine clock's real time from
+// SendWebRequest; 0 or less means none. Redirects are followed (the final response decides) up to
+// the redirect limit. Destroying a request in flight cancels it without raising the event. A
+// request still in flight when the engine shuts down, or sent while it shuts down, ends at once as
+// "Request aborted" without raising it either: its completion never comes, and its handlers are
+// released unrun.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@ class WebRequestAsyncOperation : public AsyncOperation {
 
  private:
   friend class WebRequest;
+  using AsyncOperation::Abandon;
   using AsyncOperation::Finish;
   WebRequest& m_Request;
 };
@@ -90,6 +93,9 @@ class WebRequest {
   friend class internal::RequestSink;
   void ThrowIfSent(const char* what) const;
   void Conclude(WebRequestResult result, std::string error);
+  // Ends the request as aborted; its completion never comes. Releasing the handlers may end the
+  // request's life: nothing after it.
+  void Abandon();
 
   std::string m_Url;
   int m_Timeout = 0;

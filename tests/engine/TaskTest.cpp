@@ -277,8 +277,8 @@ TEST_F(TaskTest, ShutdownCancelsPendingDelaysAndFreesTheirFrames) {
 
 namespace {
 
-// Work on a worker whose continuation starts more work: the continuation runs while the engine
-// shuts down, when no worker is left.
+// Work on a worker whose continuation would start more work: the engine shuts down while the first
+// step runs, so the continuation never runs (no worker is left for the second step).
 Task<int> TwoWorkerSteps(std::atomic<bool>& firstRan) {
   auto first = [&firstRan] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,10 +2,19 @@
 // what is in flight, and https verifies the server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 
+#include "engine/async/Delay.h"
+#include "engine/async/FrameRoutines.h"
+#include "engine/async/PipelinedFileWriter.h"
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
+#include "engine/async/WorkerPool.h"
+#include "engine/core/Application.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/GameObject.h"
 #include "tests/support/NetTestSupport.h"
 
 using namespace engine;
@@ -58,28 +67,141 @@ TEST_F(SlowFrameTest, ResponsesAreServedWhileTheFrameLoopWaits) {
   for (auto& r : requests) EXPECT_EQ(r->GetResult(), WebRequestResult::Success);
 }
 
-Task<void> FetchTwice(std::string url, std::vector<std::string>* errors) {
+Task<void> Fetch(std::string url, std::vector<std::string>* errors) {
   Live live;
-  auto first = WebRequest::Get(url);
-  co_await Await(first->SendWebRequest());
-  errors->push_back(first->Error());
-  // Sent while the engine shuts down: it fails at once instead of waiting for a poll.
-  auto second = WebRequest::Get(url);
-  co_await Await(second->SendWebRequest());
-  errors->push_back(second->Error());
+  auto request = WebRequest::Get(url);
+  co_await Await(request->SendWebRequest());
+  errors->push_back(request->Error());
 }
 
-class ShutdownTest : public NetTest {};
+// A streamed download the way the content providers write one: the body goes through a pipelined
+// writer, which the download finishes once the request is over.
+class WriterHandler : public DownloadHandlerScript {
+ public:
+  static inline int received = 0;  // chunks, over all handlers
+  explicit WriterHandler(PipelinedFileWriter& writer) : m_Writer(writer) {}
 
-TEST_F(ShutdownTest, ShutdownEndsRequestsInFlightAndFreesTheirAwaiters) {
+ protected:
+  bool ReceiveData(std::span<const std::uint8_t> data, int) override {
+    m_Writer.Write(data);
+    ++received;
+    return true;
+  }
+
+ private:
+  PipelinedFileWriter& m_Writer;
+};
+
+Task<void> StreamToFile(std::string url, std::string path, std::vector<std::string>* trace) {
+  Live live;
+  auto file = std::make_shared<FileStream>(FileStream::CreateForWriting(path));
+  PipelinedFileWriter writer(file, true);
+  auto request = std::make_unique<WebRequest>(url);
+  request->SetDownloadHandler(std::make_unique<WriterHandler>(writer));
+  co_await Await(request->SendWebRequest());
+  trace->push_back("request over: " + request->Error());
+  PipelinedFileWriter::Outcome written = co_await writer.Finish();
+  trace->push_back("written " + std::to_string(written.length));
+}
+
+// Answers with a head and the first part of the body, then sends nothing more.
+void StallMidBody(RawServer&, int fd) {
+  RawServer::ReadHead(fd);
+  RawServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'x'));
+}
+
+class ShutdownTest : public NetTest {
+ protected:
+  ~ShutdownTest() override { Live::count = 0; }
+};
+
+TEST_F(ShutdownTest, RequestsInFlightEndWithoutResumingTheirAwaitersAndFreeTheirFrames) {
   RawServer silent([](RawServer&, int fd) { RawServer::ReadHead(fd); });
   std::vector<std::string> errors;
-  FetchTwice(silent.Url("/never"), &errors).Forget();
+  Fetch(silent.Url("/never"), &errors).Forget();
+  Fetch(silent.Url("/never"), &errors).Forget();
+  // One more, sent while the engine shuts down (by an object going away): it ends at once, and
+  // its completion does not come either.
+  struct SendsOnDestroy : Behaviour {
+    std::string url;
+    std::unique_ptr<WebRequest> request;
+    std::vector<std::string>* errors = nullptr;
+    void OnDestroy() override {
+      request = WebRequest::Get(url);
+      request->SendWebRequest().Completed() +=
+          [this](AsyncOperation&) { errors->push_back("raised: " + request->Error()); };
+      errors->push_back(request->IsDone() ? "ended: " + request->Error() : "pending");
+    }
+  };
+  auto* late = GameObject::Create("late")->AddComponent<SendsOnDestroy>();
+  late->url = silent.Url("/late");
+  late->errors = &errors;
   Eng().RunUntil(nullptr, 3);
-  ASSERT_EQ(Live::count, 1);
+  ASSERT_EQ(Live::count, 2);
   m_Engine.reset();
   EXPECT_EQ(Live::count, 0);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Request aborted", "Request aborted"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"ended: Request aborted"}));
+}
+
+TEST_F(ShutdownTest, AStreamedDownloadStalledMidBodyEndsWithoutFinishingItsFile) {
+  // Finishing the file needs the workers, which are gone by the time the client ends.
+  testing_support::TempDir dir;
+  RawServer stalled(StallMidBody);
+  std::vector<std::string> trace;
+  WriterHandler::received = 0;
+  StreamToFile(stalled.Url("/bundle"), dir / "part", &trace).Forget();
+  ASSERT_TRUE(RunUntil([] { return WriterHandler::received > 0; }));
+  m_Engine.reset();
+  EXPECT_EQ(Live::count, 0);
+  EXPECT_TRUE(trace.empty()) << trace.front();
+  EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) {
+  // Game code quits in an update of a scene object while its own tasks wait on a request, a
+  // delay, a frame routine and a move on a worker.
+  RawServer silent([](RawServer&, int fd) { RawServer::ReadHead(fd); });
+  std::vector<std::string> trace;
+  std::atomic<bool> moved{false};
+  struct Game : Behaviour {
+    std::function<void()> onFirstUpdate;
+    void Update() override {
+      if (onFirstUpdate) std::exchange(onFirstUpdate, nullptr)();
+      if (Engine::Current().GetClock().FrameCount() == 3) Application::Quit();
+    }
+  };
+  auto waitFor = [&trace](std::function<Task<void>()> pending) -> Task<void> {
+    Live live;
+    try {
+      co_await pending();
+      trace.push_back("resumed");
+    } catch (...) {
+      trace.push_back("caught");
+    }
+  };
+  Game* game = GameObject::Create("game")->AddComponent<Game>();
+  game->onFirstUpdate = [&] {
+    Fetch(silent.Url("/never"), &trace).Forget();
+    waitFor([] { return Delay(60.0); }).Forget();
+    waitFor([game] {
+      return [](Game& owner) -> Task<void> { co_await WaitSeconds(60.0, owner); }(*game);
+    }).Forget();
+    waitFor([&moved] {
+      auto move = [&moved] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        moved = true;
+      };
+      return RunOnWorker(move);
+    }).Forget();
+  };
+  EXPECT_EQ(Eng().RunUntil(nullptr, 100), RunResult::Quit);
+  EXPECT_EQ(Eng().ExitCode(), 0);
+  ASSERT_EQ(Live::count, 4);
+  m_Engine.reset();
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(Live::count, 0);
+  EXPECT_TRUE(trace.empty()) << trace.front();
+  EXPECT_TRUE(m_Log->Entries().empty());
 }
 
 class HttpsTest : public NetTest {

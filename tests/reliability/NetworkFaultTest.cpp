@@ -32,16 +32,18 @@ struct Case {
 
 TEST_F(NetworkFaultTest, TheVersionServiceFailingEndsInTheErrorDialogWithTheOldVersion) {
   const std::string version = FaultServer::kVersionPath;
+  // The intro's info request goes to the service too, once, whether or not the intro is over.
   const std::vector<Case> cases = {
-      {"never answered", version, {Fault::Hang}, Expect::Dialog, 3},
-      {"404", version, {Fault::Status, 404}, Expect::Dialog, 3},
-      {"500", version, {Fault::Status, 500}, Expect::Dialog, 3},
-      {"503", version, {Fault::Status, 503}, Expect::Dialog, 3},
-      {"an HTML page", version, {Fault::Html}, Expect::Dialog, 3},
-      {"cut short", version, {Fault::Truncate}, Expect::Dialog, 3},
-      {"reset", version, {Fault::Reset}, Expect::Dialog, 3},
+      {"never answered", version, {Fault::Hang}, Expect::Dialog, 1 + 3},
+      {"404", version, {Fault::Status, 404}, Expect::Dialog, 1 + 3},
+      {"500", version, {Fault::Status, 500}, Expect::Dialog, 1 + 3},
+      {"503", version, {Fault::Status, 503}, Expect::Dialog, 1 + 3},
+      {"an HTML page", version, {Fault::Html}, Expect::Dialog, 1 + 3},
+      {"cut short", version, {Fault::Truncate}, Expect::Dialog, 1 + 3},
+      {"reset", version, {Fault::Reset}, Expect::Dialog, 1 + 3},
       {"a redirect loop", version, {Fault::RedirectLoop}, Expect::Dialog, -1},
-      // Three requests for the first check, one for the check after the update.
+      // The intro's request and the first check's first attempt fail (in whichever order they
+      // come), the second attempt passes, and the check after the update asks once more.
       {"failing twice", version, {Fault::Status, 503, 2}, Expect::Loaded, 4},
   };
   for (const Case& c : cases) {

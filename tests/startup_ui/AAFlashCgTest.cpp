@@ -173,6 +173,63 @@ TEST_F(AAFlashCgTest, SkipWhilePreparingEndsTheIntroOnceAndStillMarksItPlayed) {
   EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg | AOT::CgDone);
 }
 
+TEST_F(AAFlashCgTest, AfterASkipTheInfoRequestRunsToItsEndAndLogsItsOutcome) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+    LogLevel level;
+    std::string line;
+  };
+  const std::string skipping = VersionService::AnswerWith(R"({"skipOpenCg": 1})");
+  const Case cases[] = {
+      {"an answer", skipping, 200, LogLevel::Info, "tovrek AAFlashCg  Response: " + skipping},
+      {"an error status", "busy", 503, LogLevel::Error,
+       "Request failed: HTTP/1.1 503 Service Unavailable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshEngine();
+    m_Log->Clear();
+    service.Answer(c.body, c.status);
+    service.Hold();
+    const size_t sent = service.Targets().size();
+    BootIntro();
+    ASSERT_TRUE(Pump([&] { return service.Targets().size() > sent; }));
+    EXPECT_TRUE(Skip()->Click());
+    Frame();
+    ASSERT_EQ(Screens(), (Names{"Loading"}));
+    service.Release();
+    ASSERT_TRUE(AwaitAnswer());
+    const std::vector<std::string> lines = m_Log->Messages(c.level);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1);
+    // Only the component, gone by now, would have been touched.
+    EXPECT_EQ(m_Log->Count(kEnd), 1u);
+    EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg | AOT::CgDone);
+  }
+}
+
+TEST_F(AAFlashCgTest, AnInfoRequestStillRunningAtShutdownWritesNoLine) {
+  for (bool skipped : {false, true}) {
+    SCOPED_TRACE(skipped ? "after a skip" : "while the video plays");
+    FreshEngine();
+    m_Log->Clear();
+    service.Hold();
+    const size_t sent = service.Targets().size();
+    BootIntro();
+    ASSERT_TRUE(Pump([&] { return service.Targets().size() > sent; }));
+    if (skipped) {
+      EXPECT_TRUE(Skip()->Click());
+      Frame();
+    }
+    m_Engine.reset();
+    service.Release();
+    EXPECT_FALSE(m_Log->Contains("Request failed: "));
+    EXPECT_FALSE(m_Log->Contains("tovrek AAFlashCg  Response: "));
+    EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
+  }
+}
+
 TEST_F(AAFlashCgTest, TheServiceSwitchSkipsOnlyAVideoNotYetPlaying) {
   struct Case {
     const char* name;

@@ -10,6 +10,11 @@
 // waiting for it. The final awaiter publishes completion with one exchange and runs the awaiter
 // inline (ResumeContinuation), or posts it to the main thread when the awaiter waits there and the
 // task completed on another thread.
+//
+// A suspended task that can never be resumed (the engine stopped, or the completion source it
+// waits on was let go) is abandoned instead: it completes as cancelled without running on, its
+// body gives up its share of the frame, and the task waiting on it is abandoned in turn, so the
+// frames of the whole chain are freed once no Task object holds them.
 #pragma once
 
 #include <atomic>
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -29,8 +35,36 @@ namespace internal {
 inline constexpr std::uintptr_t kTaskRunning = 0;
 inline constexpr std::uintptr_t kTaskCompleted = 1;
 
+class TaskPromiseBase;
+
+// A task coroutine suspended at an await, as the places that hold it until it goes on keep it
+// (an awaited task, a completion source, the dispatcher, timers, frame routines). Every awaitable
+// of the engine is awaited inside a Task coroutine.
+class SuspendedTask {
+ public:
+  SuspendedTask() = default;
+  template <class P>
+  explicit SuspendedTask(std::coroutine_handle<P> handle) noexcept
+      : m_Handle(handle), m_Promise(&handle.promise()) {
+    static_assert(std::is_base_of_v<TaskPromiseBase, P>,
+                  "engine awaitables are awaited inside engine::Task coroutines");
+  }
+  explicit operator bool() const noexcept { return static_cast<bool>(m_Handle); }
+
+  // Goes on, unless the engine is stopping: then it is abandoned (on the main thread; from any
+  // other thread it is handed to the dispatcher, which abandons what it holds at shutdown).
+  void Resume() const;
+  // Completes it as cancelled without running on, then its awaiter, and so on up the chain. Both
+  // calls may free the frame this object lives in; neither touches it afterwards.
+  void Abandon() const noexcept;
+
+ private:
+  std::coroutine_handle<> m_Handle;
+  TaskPromiseBase* m_Promise = nullptr;
+};
+
 struct TaskContinuation {
-  std::coroutine_handle<> handle;
+  SuspendedTask task;
   bool resumeOnMain = false;
 };
 
@@ -39,8 +73,10 @@ bool OnMainThread();
 // continuation is queued and run as soon as the outermost nested completion on this thread returns,
 // so a long chain of synchronous completions runs in bounded stack in every build (symmetric
 // transfer alone is not a tail call in unoptimised or sanitizer builds).
-void ResumeContinuation(std::coroutine_handle<> next) noexcept;
-void PostToMain(std::coroutine_handle<> handle);
+void ResumeContinuation(SuspendedTask next) noexcept;
+// Hands a continuation to the main thread's dispatcher; without a running engine (it stopped
+// since the continuation began to wait) the continuation is abandoned.
+void PostToMain(SuspendedTask task);
 void ReportUnobservedException(std::exception_ptr e) noexcept;
 [[noreturn]] void ThrowEmptyTask();
 [[noreturn]] void FailDoubleAwait();
@@ -55,13 +91,13 @@ class TaskPromiseBase {
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
       TaskPromiseBase& p = self.promise();
       std::uintptr_t prev = p.m_State.exchange(kTaskCompleted, std::memory_order_acq_rel);
-      std::coroutine_handle<> next;
+      SuspendedTask next;
       if (prev != kTaskRunning && prev != kTaskCompleted) {
         auto* waiter = reinterpret_cast<TaskContinuation*>(prev);
         if (waiter->resumeOnMain && !OnMainThread())
-          PostToMain(waiter->handle);
+          PostToMain(waiter->task);
         else
-          next = waiter->handle;
+          next = waiter->task;
       }
       p.Release(self);  // may destroy the frame: nothing of it is touched afterwards
       if (next) ResumeContinuation(next);
@@ -98,6 +134,10 @@ class TaskPromiseBase {
   }
   std::exception_ptr Exception() const noexcept { return m_Exception; }
   void MarkObserved() noexcept { m_Observed = true; }
+
+  // The suspended body never goes on: the task completes as cancelled and the body drops its
+  // share of the frame. Returns the task that was waiting on this one (empty when none).
+  SuspendedTask Abandon(std::coroutine_handle<> self) noexcept;
 
   // Drops one owner; the last one destroys the frame.
   void Release(std::coroutine_handle<> frame) noexcept {
@@ -155,8 +195,9 @@ struct TaskAwaiter {
     if (!task) ThrowEmptyTask();
     return task.promise().IsCompleted();
   }
-  bool await_suspend(std::coroutine_handle<> awaiting) noexcept {
-    continuation.handle = awaiting;
+  template <class P>
+  bool await_suspend(std::coroutine_handle<P> awaiting) noexcept {
+    continuation.task = SuspendedTask(awaiting);
     continuation.resumeOnMain = resumeOnMainWhenAwaitedThere && OnMainThread();
     return task.promise().SetContinuation(&continuation);
   }
