@@ -7,15 +7,23 @@ set(GC_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # has -O3 already) goes to -O3 without sanitizers: the CPU render device's pixel loops and the
 # stand-in shaders vectorise. There is no fast-math, so results stay those of -O2.
 # GCC 12 then reports -Wrestrict inside std::string's own copies (a known false positive).
-if(NOT GC_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(NOT GC_SANITIZE AND NOT GC_SANITIZE_THREAD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   string(REPLACE "-O2" "-O3" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
   list(APPEND GC_WARNINGS -Wno-restrict)
+endif()
+
+# ThreadSanitizer cannot share a process with AddressSanitizer, so it is a build of its own.
+if(GC_SANITIZE AND GC_SANITIZE_THREAD)
+  message(FATAL_ERROR "GC_SANITIZE and GC_SANITIZE_THREAD exclude each other: use one build folder per sanitizer")
 endif()
 
 set(GC_SANITIZER_FLAGS "")
 if(GC_SANITIZE)
   set(GC_SANITIZER_FLAGS -fsanitize=address,undefined -fsanitize=float-cast-overflow
                          -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+endif()
+if(GC_SANITIZE_THREAD)
+  set(GC_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 if(GC_FUZZ_LIBFUZZER)
   # Coverage for libFuzzer in every object; the fuzz targets link its main (tests/fuzz).
