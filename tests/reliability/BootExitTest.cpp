@@ -68,7 +68,7 @@ void UpdatesOff(tools::PackageBuildOptions& package, const std::string&) {
 class BootExitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_Dir = std::make_unique<testing_support::TempDir>();
+    s_Dir = std::make_unique<tools::TempDir>();
     const std::string samples = SAMPLES_DIR;
     const std::string cdn = *s_Dir / "cdn";
     tools::BuildContent(tools::ContentSource::Read(samples + "/package/content"),
@@ -80,7 +80,7 @@ class BootExitTest : public ::testing::Test {
   static void TearDownTestSuite() { s_Dir.reset(); }
 
   // Content versions 100 and 101 as the server serves them ("cdn"), and an empty file.
-  static inline std::unique_ptr<testing_support::TempDir> s_Dir;
+  static inline std::unique_ptr<tools::TempDir> s_Dir;
 
   // Runs every road at once, each with its own server, package and device.
   void RunAll(const std::vector<BootEnd>& roads) {
@@ -150,7 +150,7 @@ class BootExitTest : public ::testing::Test {
     EXPECT_EQ(outcome.log.find(kSecret), std::string::npos);
   }
 
-  testing_support::TempDir m_Dir;
+  tools::TempDir m_Dir;
 };
 
 }  // namespace
