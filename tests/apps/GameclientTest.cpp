@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sstream>
+
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Md5.h"
@@ -93,7 +95,13 @@ TEST_F(GameclientTest, ANullTextKeyOfTheAssetConfigurationKeepsItsDefault) {
   auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
                 "--max-seconds", "0.5", "--skip-video"});
   EXPECT_EQ(r.exitCode, 4) << r.err;  // still asking the (absent) version service
-  EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+  // The one error is the skipped intro's info request, which runs to its end against the absent
+  // service; the configuration itself is read without one.
+  std::istringstream errors(r.err);
+  for (std::string line; std::getline(errors, line);)
+    if (line.rfind("error:", 0) == 0) {
+      EXPECT_EQ(line, "error: Request failed: Cannot connect to destination host") << r.err;
+    }
   std::string log = File::ReadAllText(dir / "log.txt");
   EXPECT_NE(log.find("info\t[AAMgr] Init ok"), std::string::npos) << log;
   EXPECT_NE(log.find("info\ttovrek AAFlashCg url http://127.0.0.1:9/version?app_id=7&"),
