@@ -1,5 +1,6 @@
 #include "engine/async/TaskCompletionSource.h"
 
+#include <thread>
 #include <unordered_set>
 
 namespace engine::internal {
@@ -58,10 +59,18 @@ size_t CompletionWaiters::AbandonAll() noexcept {
       std::lock_guard list(s_ListMutex);
       if (Listed().empty()) break;
       CompletionWaiters* state = *Listed().begin();
-      // The list's lock before the state's, against the usual order: nothing else runs now.
-      std::lock_guard lock(state->mutex);
-      Listed().erase(state);
-      waiters = std::exchange(state->m_Waiters, {});
+      // The usual order is a state's lock, then the list's. Holding the list's, the state's is
+      // only tried, so the two orders can never deadlock; a state busy on another thread (a
+      // completion in progress) is tried again once the list is free.
+      std::unique_lock lock(state->mutex, std::try_to_lock);
+      if (lock.owns_lock()) {
+        Listed().erase(state);
+        waiters = std::exchange(state->m_Waiters, {});
+      }
+    }
+    if (waiters.empty()) {
+      std::this_thread::yield();
+      continue;
     }
     count += waiters.size();
     for (const SuspendedTask& waiter : waiters) waiter.Abandon();
