@@ -19,7 +19,7 @@ float LinearToGammaSpace(float v) {
   return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
 }
 
-Color GammaToLinear(const Color& c) {
+Rgba GammaToLinear(const Rgba& c) {
   return {GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a};
 }
 

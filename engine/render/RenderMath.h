@@ -10,7 +10,9 @@
 
 namespace engine {
 
-using Color = glm::vec4;
+// Colours as four floats, red to alpha. Not named Color, which the pass-input, clear-flag and
+// vertex-attribute enumerators already are.
+using Rgba = glm::vec4;
 
 struct GpuCapabilities {
   bool uvStartsAtTop = false;
@@ -26,7 +28,7 @@ namespace RenderMath {
 float GammaToLinearSpace(float value);
 float LinearToGammaSpace(float value);
 // Per channel, alpha unchanged.
-Color GammaToLinear(const Color& c);
+Rgba GammaToLinear(const Rgba& c);
 
 // General 4x4 inverse; the zero matrix when the matrix is singular.
 glm::mat4 Inverse(const glm::mat4& m);

@@ -63,7 +63,7 @@ void ScriptableRenderPass::ResetTarget() {
   m_ClearFlag = ClearFlag::None;
 }
 
-void ScriptableRenderPass::ConfigureClear(ClearFlag flag, const Color& color) {
+void ScriptableRenderPass::ConfigureClear(ClearFlag flag, const Rgba& color) {
   m_ClearFlag = flag;
   m_ClearColor = color;
 }

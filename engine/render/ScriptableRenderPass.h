@@ -56,7 +56,7 @@ class ScriptableRenderPass {
   int ColorAttachmentCount() const;
   bool overrideCameraTarget() const { return m_OverrideCameraTarget; }
   ClearFlag clearFlag() const { return m_ClearFlag; }
-  const Color& clearColor() const { return m_ClearColor; }
+  const Rgba& clearColor() const { return m_ClearColor; }
 
   const std::array<RenderBufferStoreAction, kMaxColorAttachments>& colorStoreActions() const {
     return m_ColorStoreActions;
@@ -75,7 +75,7 @@ class ScriptableRenderPass {
                        const RenderTargetIdentifier& depth);
   // Back to the camera's targets.
   void ResetTarget();
-  void ConfigureClear(ClearFlag flag, const Color& color);
+  void ConfigureClear(ClearFlag flag, const Rgba& color);
 
   // Index 8 or more, or below 0, is an IndexOutOfRangeException.
   void ConfigureColorStoreAction(RenderBufferStoreAction action, int attachmentIndex = 0);
@@ -113,7 +113,7 @@ class ScriptableRenderPass {
   RenderTargetIdentifier m_DepthAttachment;
   bool m_OverrideCameraTarget = false;
   ClearFlag m_ClearFlag = ClearFlag::None;
-  Color m_ClearColor{0.0f, 0.0f, 0.0f, 0.0f};
+  Rgba m_ClearColor{0.0f, 0.0f, 0.0f, 0.0f};
   std::array<RenderBufferStoreAction, kMaxColorAttachments> m_ColorStoreActions;
   std::array<bool, kMaxColorAttachments> m_OverriddenColorStoreActions{};
   RenderBufferStoreAction m_DepthStoreAction = RenderBufferStoreAction::Store;

@@ -92,7 +92,7 @@ RenderPassInputSummary ScriptableRenderer::GetRenderPassInputs() const {
 
 void ScriptableRenderer::SetRenderTarget(CommandBuffer& cmd, const RenderTargetIdentifier& color,
                                          const RenderTargetIdentifier& depth, ClearFlag clearFlag,
-                                         const Color& clearColor,
+                                         const Rgba& clearColor,
                                          RenderBufferStoreAction colorStore,
                                          RenderBufferStoreAction depthStore,
                                          RenderBufferLoadAction colorLoad,
@@ -195,7 +195,7 @@ void ScriptableRenderer::SetRenderPassAttachments(ScriptableRenderContext& conte
   RenderTargetIdentifier color = pass.colorAttachment();
   RenderTargetIdentifier depth = pass.depthAttachment();
   ClearFlag clear = ClearFlag::None;
-  Color clearColor = pass.clearColor();
+  Rgba clearColor = pass.clearColor();
   if (!pass.overrideCameraTarget() || color == RenderTargetIdentifier::CameraTarget()) {
     color = m_CameraColorTarget;
   } else {

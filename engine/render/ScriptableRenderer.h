@@ -73,7 +73,7 @@ class ScriptableRenderer {
   // includes colour, else colorLoad; depth DontCare when it includes depth, else depthLoad.
   static void SetRenderTarget(CommandBuffer& cmd, const RenderTargetIdentifier& color,
                               const RenderTargetIdentifier& depth, ClearFlag clearFlag,
-                              const Color& clearColor,
+                              const Rgba& clearColor,
                               RenderBufferStoreAction colorStore = RenderBufferStoreAction::Store,
                               RenderBufferStoreAction depthStore = RenderBufferStoreAction::Store,
                               RenderBufferLoadAction colorLoad = RenderBufferLoadAction::Load,

@@ -13,7 +13,6 @@ namespace engine {
 
 class Graphic : public UIBehaviour {
  public:
-  // Get-prefixed: the render layer names its colour type Color.
   const glm::vec4& GetColor() const { return m_Color; }
   void SetColor(const glm::vec4& color) { m_Color = color; }
   float Alpha() const { return m_Color.a; }

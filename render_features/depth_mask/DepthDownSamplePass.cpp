@@ -38,7 +38,7 @@ void DepthDownSamplePass::OnCameraSetup(CommandBuffer& cmd, RenderingData& rende
   desc.height = HalfSide(desc.height);
   cmd.GetTemporaryRT(IDCameraDepthTextureScaled(), desc, FilterMode::Point);
   ConfigureTarget(m_DepthDownSampleHandle.Identifier(), m_DepthDownSampleHandle.Identifier());
-  ConfigureClear(ClearFlag::None, Color(0.0f));
+  ConfigureClear(ClearFlag::None, Rgba(0.0f));
 }
 
 void DepthDownSamplePass::OnCameraCleanup(CommandBuffer* cmd) {

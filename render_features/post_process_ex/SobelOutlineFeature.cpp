@@ -53,7 +53,7 @@ void SobelOutlineFeature::AdjustOutlineColorWithHeight(const RenderingData& rend
       static_cast<int>(std::floor(scale * static_cast<float>(Display::Main().Height()) + 0.5f));
   m_OutlineColor.a = std::min(static_cast<float>(n) / 1080.0f * m_OutlineColor.a, 1.0f);
   if (!HasMaterial()) return;
-  const Color linear = RenderMath::GammaToLinear(m_OutlineColor);
+  const Rgba linear = RenderMath::GammaToLinear(m_OutlineColor);
   m_Materal->Properties().SetVector(PropColor, linear);
 }
 

@@ -42,7 +42,7 @@ glm::mat4 TwistShadowPass::GetTwistProjectionMatrix(const glm::vec3& d) {
 void TwistShadowPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   const CameraData& cam = renderingData.cameraData;
   RecordInProfilingScope(context, kSampler, [&](CommandBuffer& cmd) {
-    const Color color = RenderMath::GammaToLinear(twistShadowColor);
+    const Rgba color = RenderMath::GammaToLinear(twistShadowColor);
     SortingSettings sorting;
     sorting.cameraPosition = cam.worldSpaceCameraPos;
     if (mode != TwistShadowMode::Planar) {

@@ -98,7 +98,7 @@ void UIDrawModelPass::Configure(CommandBuffer& cmd, const RenderTextureDescripto
   }
   EnsureRenderTarget(cmd, m_RTHandle.NameId());
   ConfigureTarget(m_RTHandle, m_RTHandle);
-  ConfigureClear(ClearFlag::All, Color(0.0f, 0.0f, 0.0f, 0.0f));
+  ConfigureClear(ClearFlag::All, Rgba(0.0f, 0.0f, 0.0f, 0.0f));
   ConfigureColorStoreAction(RenderBufferStoreAction::Store);
   ConfigureDepthStoreAction(RenderBufferStoreAction::DontCare);
 }

@@ -50,7 +50,7 @@ TEST(RenderMathTest, GammaToLinearFollowsTheSrgbCurve) {
     float in, out;
   } rows[] = {{0.0f, 0.0f}, {0.04045f, 0.0031308f}, {0.5f, 0.21404f}, {1.0f, 1.0f}};
   for (const Row& r : rows) EXPECT_NEAR(RenderMath::GammaToLinearSpace(r.in), r.out, 1e-4) << r.in;
-  Color c = RenderMath::GammaToLinear({0.5f, 0.5f, 0.5f, 0.5f});
+  Rgba c = RenderMath::GammaToLinear({0.5f, 0.5f, 0.5f, 0.5f});
   EXPECT_NEAR(c.r, 0.214f, 1e-3);
   EXPECT_FLOAT_EQ(c.a, 0.5f);
 }

@@ -192,13 +192,13 @@ TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
        [] {
          TwistShadowFeature::isOn = true;
          TwistShadowFeature::planeY = 2.0f;
-         TwistShadowFeature::twistShadowColor = Color{1.0f, 0.0f, 0.0f, 1.0f};
+         TwistShadowFeature::twistShadowColor = Rgba{1.0f, 0.0f, 0.0f, 1.0f};
          TwistShadowFeature::circleRadius = 3.0f;
          TwistShadowFeature::mode = TwistShadowMode::Planar;
        },
        [] {
          return !TwistShadowFeature::isOn && TwistShadowFeature::planeY == 0.0f &&
-                TwistShadowFeature::twistShadowColor == Color{0.0f, 0.0f, 0.0f, 1.0f} &&
+                TwistShadowFeature::twistShadowColor == Rgba{0.0f, 0.0f, 0.0f, 1.0f} &&
                 TwistShadowFeature::circleRadius == 1.0f &&
                 TwistShadowFeature::mode == TwistShadowMode::Circle;
        }},
