@@ -1,7 +1,17 @@
 # One helper per kind of target, so every folder's target reads the same way and the dependency
 # rules of the architecture are visible in the CMake files.
 
-set(GC_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# One list of warnings for every target. The test builds of scripts/dev (and so CI) turn them into
+# errors with GC_WERROR.
+set(GC_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Wshadow
+                -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override -Wextra-semi -Wcast-qual
+                -Wformat=2 -Wmissing-declarations -Wredundant-decls)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND GC_WARNINGS -Wduplicated-cond -Wduplicated-branches -Wlogical-op)
+endif()
+if(GC_WERROR)
+  list(APPEND GC_WARNINGS -Werror)
+endif()
 
 # The optimised build with debug information (release builds, benchmarks, the demo; plain Release
 # has -O3 already) goes to -O3 without sanitizers: the CPU render device's pixel loops and the

@@ -19,7 +19,7 @@ using RendererFeatures::UIRender::UIRenderFeature;
 
 void ResetRenderFeaturesState() {
   TwistShadowFeature::planeY = 0.0f;
-  TwistShadowFeature::twistShadowColor = engine::Color{0.0f, 0.0f, 0.0f, 1.0f};
+  TwistShadowFeature::twistShadowColor = engine::Rgba{0.0f, 0.0f, 0.0f, 1.0f};
   TwistShadowFeature::isOn = false;
   TwistShadowFeature::circleRadius = 1.0f;
   TwistShadowFeature::mode = TwistShadowMode::Circle;

@@ -88,8 +88,9 @@ struct FieldCodec<Ref<T>> {
       } else if constexpr (std::is_same_v<T, Transform>) {
         out = Ref<T>(TransformOf(go));
       } else {
-        Component* c = FindComponentOn(
-            go, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        Component* c = FindComponentOn(go, [](const Component* candidate) {
+          return dynamic_cast<const T*>(candidate) != nullptr;
+        });
         if (!c) ThrowMissingReference(*context, field, path, true);
         out = Ref<T>(static_cast<T*>(c));
       }

@@ -17,7 +17,7 @@
 class TwistShadowFeature : public engine::ScriptableRendererFeature {
  public:
   static inline float planeY = 0.0f;
-  static inline engine::Color twistShadowColor{0.0f, 0.0f, 0.0f, 1.0f};
+  static inline engine::Rgba twistShadowColor{0.0f, 0.0f, 0.0f, 1.0f};
   static inline bool isOn = false;
   // Stored for the game code; no shader value carries it.
   static inline float circleRadius = 1.0f;

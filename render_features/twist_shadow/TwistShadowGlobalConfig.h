@@ -14,7 +14,7 @@ class TwistShadowGlobalConfig : public engine::Behaviour {
   void OnWillRenderObject() override;
 
   float planeY = 0.05f;
-  engine::Color twistShadowColor{0.0f, 0.0f, 0.0f, 0.5f};
+  engine::Rgba twistShadowColor{0.0f, 0.0f, 0.0f, 0.5f};
   float circleRadius = 1.0f;
   TwistShadowMode mode = TwistShadowMode::Circle;
 

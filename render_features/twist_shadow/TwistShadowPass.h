@@ -39,7 +39,7 @@ class TwistShadowPass : public engine::ScriptableRenderPass {
 
   TwistShadowMode mode = TwistShadowMode::Circle;
   float planeY = 0.0f;
-  engine::Color twistShadowColor{0.5f, 0.5f, 0.5f, 1.0f};
+  engine::Rgba twistShadowColor{0.5f, 0.5f, 0.5f, 1.0f};
 
   // The cache (one per pass, shared by every camera) and how often it was rebuilt.
   const glm::vec3& CachedLightDirection() const { return m_CacheLightDir; }

@@ -134,20 +134,20 @@ Task<void> UICaptureHelper::CaptureUI(float x, float y, float w, float h, Callba
   m_ReadData = NativeByteArray(static_cast<size_t>(TW) * static_cast<size_t>(TH) * 4);
   AsyncGPUReadback::Callback completion =
       [self, id, callback = std::move(callback)](const AsyncGPUReadbackRequest& request) {
-        UICaptureHelper* h = self.Get();
-        if (!h || h->m_CaptureId != id) {
+        UICaptureHelper* current = self.Get();
+        if (!current || current->m_CaptureId != id) {
           if (callback) callback();
           return;
         }
         if (UICaptureFeature* f = UICaptureFeature::Instance()) f->StopCapture();
-        h->m_IsCapturing = false;
-        h->m_IsDone = true;
-        h->m_HasError = request.hasError;
+        current->m_IsCapturing = false;
+        current->m_IsDone = true;
+        current->m_HasError = request.hasError;
         if (request.hasError) {
           Log::Warning("[UICaptureCaptureUI] Capture Failed, Corvane Failed");
         } else {
-          h->m_Width = request.width;
-          h->m_Height = request.height;
+          current->m_Width = request.width;
+          current->m_Height = request.height;
           Log::Info("[UICaptureCaptureUI] Capture Success");
         }
         if (callback) callback();

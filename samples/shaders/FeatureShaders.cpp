@@ -215,8 +215,9 @@ std::shared_ptr<engine::Shader> TwistShadowPlanar() {
     glm::vec4 world = ctx.objectToWorld * glm::vec4(in.position, 1.0f);
     // Into the shear's frame above the plane, flattened there (y = 0) and back: the point slides
     // along the light direction onto the plane.
-    glm::vec4 s = glm::mat4(u.v[0], u.v[1], u.v[2], u.v[3]) * (world - glm::vec4(0, planeY, 0, 0));
-    glm::vec4 onPlane = u.v[4] * s.x + u.v[5] * s.z + u.v[6] * s.w;
+    glm::vec4 sheared =
+        glm::mat4(u.v[0], u.v[1], u.v[2], u.v[3]) * (world - glm::vec4(0, planeY, 0, 0));
+    glm::vec4 onPlane = u.v[4] * sheared.x + u.v[5] * sheared.z + u.v[6] * sheared.w;
     onPlane.y += planeY + 0.003f;
     out.positionCS = ctx.viewProjection * glm::vec4(glm::vec3(onPlane), 1.0f);
   };

@@ -113,7 +113,8 @@ TEST_F(ManualNetTest, FileUrlFailures) {
 class FakeScheme : public SchemeHandler {
  public:
   struct FakeTransfer : Transfer {
-    FakeTransfer(FakeScheme& owner, TransferSink& sink) : owner(owner), sink(sink) {}
+    FakeTransfer(FakeScheme& scheme, TransferSink& transferSink)
+        : owner(scheme), sink(transferSink) {}
     ~FakeTransfer() override {
       ++owner.ended;
       std::erase(owner.pending, this);

@@ -6,6 +6,7 @@
 #include "content/AAAssetConfig.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Numbers.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

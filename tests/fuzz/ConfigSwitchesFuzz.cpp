@@ -5,6 +5,7 @@
 
 #include "content/AAConfigSwitches.h"
 #include "engine/core/Exceptions.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

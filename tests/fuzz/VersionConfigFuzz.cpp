@@ -7,6 +7,7 @@
 #include "content/AAVersionConfig.h"
 #include "content/AAVersionConfigProvider.h"
 #include "engine/core/Exceptions.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -100,7 +100,7 @@ TEST_P(RenderReferenceTest, MatchesReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, RenderReferenceTest, ::testing::ValuesIn(kPictures),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& row) { return std::string(row.param); });
 
 // A new image of render-demo needs a reference and a row above.
 TEST(RenderReferenceListTest, EveryImageHasARow) {

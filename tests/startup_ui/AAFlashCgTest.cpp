@@ -105,12 +105,12 @@ TEST_F(AAFlashCgTest, WakeRoutesThePlayerAndStartOpensTheLoadingScreenBehindIt) 
 
   // The signed request; the token never reaches the log.
   ASSERT_TRUE(Pump([this] { return !service.Targets().empty(); }));
-  const std::string device = AOT::GetDeviceId();
+  const std::string deviceId = AOT::GetDeviceId();
   const std::string token =
-      Md5::ComputeHex(std::string_view("canary-secret-xyz987" + ("7" + device)));
-  EXPECT_EQ(service.Targets(), (Names{"/version?app_id=7&device=" + device + "&token=" + token}));
+      Md5::ComputeHex(std::string_view("canary-secret-xyz987" + ("7" + deviceId)));
+  EXPECT_EQ(service.Targets(), (Names{"/version?app_id=7&device=" + deviceId + "&token=" + token}));
   const std::string urlLine =
-      "tovrek AAFlashCg url " + service.Url() + "?app_id=7&device=" + device;
+      "tovrek AAFlashCg url " + service.Url() + "?app_id=7&device=" + deviceId;
   const std::vector<std::string> info = m_Log->Messages(LogLevel::Info);
   EXPECT_EQ(std::count(info.begin(), info.end(), urlLine), 1);
   ASSERT_TRUE(AwaitAnswer());
@@ -412,9 +412,9 @@ TEST_F(AAFlashCgTest, ANullTextKeyOfTheConfigurationCountsAsAbsentInTheRequest) 
   package.Install();
   Frame();
   ASSERT_TRUE(Pump([this] { return !service.Targets().empty(); }));
-  const std::string device = AOT::GetDeviceId();
-  const std::string token = Md5::ComputeHex(std::string_view("canary-secret-xyz987" + device));
-  EXPECT_EQ(service.Targets(), (Names{"/version?app_id=&device=" + device + "&token=" + token}));
+  const std::string deviceId = AOT::GetDeviceId();
+  const std::string token = Md5::ComputeHex(std::string_view("canary-secret-xyz987" + deviceId));
+  EXPECT_EQ(service.Targets(), (Names{"/version?app_id=&device=" + deviceId + "&token=" + token}));
   ASSERT_TRUE(AwaitAnswer());
   EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
 }

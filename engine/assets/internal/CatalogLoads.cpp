@@ -83,8 +83,8 @@ void InitOperation::Execute() {
     }
     LoadCatalog(FileLocation(Path::GetFileName(settings.catalog), settings.catalog,
                              LocationResourceType::CatalogData, "ContentCatalog"),
-                [self](std::shared_ptr<ContentCatalog> catalog, std::string error) {
-                  self->End(std::move(catalog), std::move(error));
+                [self](std::shared_ptr<ContentCatalog> catalog, std::string catalogError) {
+                  self->End(std::move(catalog), std::move(catalogError));
                 });
   });
 }
