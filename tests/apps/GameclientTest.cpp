@@ -48,6 +48,10 @@ class GameclientTest : public ::testing::Test {
   }
   Json AssetConfigOf(const std::string& package) {
     auto bytes = ZipArchive::Open(package)->Read("resources/assetconfig.json");
+    if (!bytes) {
+      ADD_FAILURE() << package << " holds no asset configuration";
+      return Json();
+    }
     return ParseJson(std::string(bytes->begin(), bytes->end()));
   }
   tools::TempDir dir;
@@ -139,6 +143,7 @@ TEST_F(GameclientTest, MakePackageTypesItsOverridesAndReplacesResources) {
   EXPECT_EQ(config["VersionId"], 205);
   EXPECT_EQ(config["AssetServerUrl"], "http://127.0.0.1:9/v");
   auto zip = ZipArchive::Open(package);
+  ASSERT_TRUE(zip->Read("resources/lang_zh_tw.json").has_value());
   EXPECT_EQ(zip->Read("resources/lang_zh_tw.json")->size(), 0u);
   EXPECT_TRUE(zip->Contains("resources/extra.json"));
 }

@@ -85,12 +85,15 @@ TEST_F(AOTDeviceTest, EventsReachTheBridgeAndTheAnalyticsClientWhenStarted) {
                 SystemInfo::DeviceModel() + R"(","#network_type":"5g","memory":5724,)" +
                 R"("client_version":"100"})");
   EXPECT_EQ(DumpJson(calls[4]), R"({"call":"track","event":"startGame"})");
+  ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(DumpJson(calls[5]), R"({"call":"track","event":"showLoadingWindow"})");
 
   // The JSON text reaches only the bridge, unchanged.
   AOT::TrackEvent("custom", R"({"a":1})");
   auto bridge = tools::SimulatedDevice::BridgeCalls();
+  ASSERT_FALSE(bridge.empty());
   EXPECT_EQ(bridge.back().json, R"({"a":1})");
+  ASSERT_FALSE(AnalyticsClient::Instance().Calls().empty());
   EXPECT_EQ(DumpJson(AnalyticsClient::Instance().Calls().back()),
             R"({"call":"track","event":"custom"})");
   AOT::TrackTDEvent("with_props", ParseJson(R"({"k": 2})"));
@@ -118,6 +121,7 @@ TEST_F(AOTDeviceTest, AnalyticsStaysOffInDebugBuildsEditorsAndWithoutAnAppId) {
     EXPECT_FALSE(AOT::IsEnableTDSDK());
     AOT::TrackTDEvent("x", Json::object());
     EXPECT_TRUE(AnalyticsClient::Instance().Calls().empty());
+    ASSERT_FALSE(BridgeEvents().empty());
     EXPECT_EQ(BridgeEvents().front(), "startGame");
   }
 }
@@ -132,6 +136,7 @@ TEST_F(AOTDeviceTest, MissingBridgeIsLoggedAndTheEventStillReachesAnalytics) {
   EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](auto& m) {
     return m.find("ClassNotFoundException") != std::string::npos;
   }));
+  ASSERT_FALSE(AnalyticsClient::Instance().Calls().empty());
   EXPECT_EQ(DumpJson(AnalyticsClient::Instance().Calls().back()),
             R"({"call":"track","event":"showLoadingWindow"})");
 }

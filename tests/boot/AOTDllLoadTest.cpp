@@ -49,13 +49,15 @@ class AOTDllLoadTest : public testing_support::BootTest {
   }
   void Damage(const std::string& path) { Write(path, "not a bundle"); }
 
-  // Boots, records the bootstrap's two events, then loads the managed code.
+  // Boots, records the bootstrap's two events, then loads the managed code. Both assert that the
+  // bootstrap is there to listen to: call them through ASSERT_NO_FATAL_FAILURE.
   void BootAndLoad() {
     Boot();
-    Listen();
+    ASSERT_NO_FATAL_FAILURE(Listen());
     AOT::LoadHotUpdateDll();
   }
   void Listen() {
+    ASSERT_NE(AOT::s_Instance, nullptr);
     AOT::s_Instance->OnDllLoad += [this](int count, int total) {
       progress.push_back({count, total, ManagedRuntime::LoadedAssemblies().size()});
     };
@@ -139,7 +141,7 @@ TEST_F(AOTDllLoadTest, TheFirstCandidateThatOpensWinsAndTheDebugCopyAlways) {
     if (c.packaged) Package(Copy("packaged"));
     Boot();
     AOT::openDebug = c.debugMode;
-    Listen();
+    ASSERT_NO_FATAL_FAILURE(Listen());
     AOT::LoadHotUpdateDll();
     EXPECT_EQ(LoadedAssemblies(), Names{c.loaded});
     EXPECT_EQ(completions, 1);
@@ -178,7 +180,7 @@ TEST_F(AOTDllLoadTest, ListsLoadInOrderWithProgressBeforeEachAssemblyAndTheEvent
     bundle.Image("mscorlib", "mscorlib").Image("System", "System");
     bundle.Image("Game.Core", "Game.Core").Image("Game.UI.dll", "Game.UI");
     WriteBundle(InstalledCopy(), bundle);
-    BootAndLoad();
+    ASSERT_NO_FATAL_FAILURE(BootAndLoad());
 
     EXPECT_EQ(Metadata(), (Names{"mscorlib", "System"}));
     EXPECT_EQ(LoadedAssemblies(), (Names{"Game.Core", "Game.UI"}));
@@ -204,10 +206,11 @@ TEST_F(AOTDllLoadTest, ListsLoadInOrderWithProgressBeforeEachAssemblyAndTheEvent
 
 TEST_F(AOTDllLoadTest, AnEmptyAssemblyListLoadsNothingAndStillCompletes) {
   WriteBundle(InstalledCopy(), DllBundle{});
-  BootAndLoad();
+  ASSERT_NO_FATAL_FAILURE(BootAndLoad());
   EXPECT_TRUE(LoadedAssemblies().empty());
   EXPECT_TRUE(progress.empty());
   EXPECT_EQ(completions, 1);
+  ASSERT_FALSE(BridgeEvents().empty());
   EXPECT_EQ(BridgeEvents().back(), "start_update_main_asset_end");
 }
 
@@ -259,7 +262,7 @@ TEST_F(AOTDllLoadTest, CodeThatCannotLoadStopsWithOneErrorLineAndNoCompletion) {
     Reset();
     c.arrange();
     bool noCopy = std::string(c.name) == "no candidate exists";
-    BootAndLoad();
+    ASSERT_NO_FATAL_FAILURE(BootAndLoad());
     auto errors = m_Log->Messages(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
@@ -273,11 +276,13 @@ TEST_F(AOTDllLoadTest, CodeThatCannotLoadStopsWithOneErrorLineAndNoCompletion) {
     if (noCopy) {
       // Every place is named with what went wrong there.
       EXPECT_NE(errors[0].find(DebugCopy() + ": no such file"), std::string::npos);
+      ASSERT_GE(AOT::BundleLoadPaths().size(), 2u);
       EXPECT_NE(errors[0].find(AOT::BundleLoadPaths()[1] + ": no such file"), std::string::npos);
       EXPECT_NE(errors[0].find("csharpdll.bundle"), std::string::npos);
     }
   }
   // The rejected image is named with the runtime's reason; nothing after it is loaded.
+  ASSERT_FALSE(m_Log->Messages(LogLevel::Error).empty());
   EXPECT_NE(
       m_Log->Messages(LogLevel::Error)[0].find("is rejected by the managed-code runtime: BadImage"),
       std::string::npos);

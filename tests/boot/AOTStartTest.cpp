@@ -57,6 +57,7 @@ TEST_F(AOTStartTest, FirstStartComputesFoldersWipesAndOpensTheLoadingScreen) {
   Boot();
 
   const std::string P = DataPath();
+  ASSERT_NE(GameObject::Find("Bootstrap"), nullptr);
   EXPECT_EQ(AOT::s_Instance, GameObject::Find("Bootstrap")->GetComponent<AOT>());
   EXPECT_EQ(AssetBundleSettings::MemoryBudgetKB(), 16384);
   EXPECT_TRUE(AOT::openDebug);
@@ -78,9 +79,12 @@ TEST_F(AOTStartTest, FirstStartComputesFoldersWipesAndOpensTheLoadingScreen) {
 
   EXPECT_EQ(BridgeEvents(), (Names{"startGame", "showLoadingWindow"}));
   EXPECT_EQ(Screens(), (Names{"Loading"}));
+  ASSERT_NE(GameObject::Find("UI/Loading"), nullptr);
   auto* canvas = GameObject::Find("UI/Loading")->GetComponent<Canvas>();
+  ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->SortingOrder(), 8);
   EXPECT_EQ(canvas->GetRenderMode(), RenderMode::ScreenSpaceCamera);
+  ASSERT_NE(GameObject::Find("UI/UICamera"), nullptr);
   EXPECT_EQ(canvas->WorldCamera(), GameObject::Find("UI/UICamera")->GetComponent<Camera>());
   EXPECT_EQ(AOT::s_loadDllFlag, 0);
 
@@ -147,6 +151,8 @@ TEST_F(AOTStartTest, TheChainOfScreens) {
     EXPECT_EQ(BridgeEvents(), c.events);
     if (c.screens[0] != "Loading") {
       int order = c.screens[0] == "FlashImg" ? 9 : 10;
+      ASSERT_NE(GameObject::Find("UI/" + c.screens[0]), nullptr);
+      ASSERT_NE(GameObject::Find("UI/" + c.screens[0])->GetComponent<Canvas>(), nullptr);
       EXPECT_EQ(GameObject::Find("UI/" + c.screens[0])->GetComponent<Canvas>()->SortingOrder(),
                 order);
     }

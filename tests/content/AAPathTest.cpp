@@ -84,6 +84,7 @@ TEST(RecordsTest, DefaultsAndBundleNames) {
           "CSharpFileSize": 9})"));
   ASSERT_EQ(v.Bundles.size(), 2u);
   EXPECT_EQ(v.Bundles.begin()->first, "b");
+  ASSERT_NE(v.Bundles.Find("a"), nullptr);
   EXPECT_EQ(v.Bundles.Find("a")->InstallTimeIndex, 2);
   EXPECT_FALSE(v.AddressableCatalogMd5.has_value());
   EXPECT_EQ(v.LuaFileMd5, "");

@@ -103,6 +103,7 @@ TEST_F(ContentLocationTest, ANameResolvesToTheFirstSearchFolderThatHoldsIt) {
 
 TEST_F(ContentLocationTest, InSmallPackModeAMissingFastFollowBundleIsSentToTheServerOnce) {
   AAMgr& mgr = StartManager(true, ShippedAndLate());
+  ASSERT_NE(mgr.AAAssetConfig(), nullptr);
   mgr.AAAssetConfig()->ResetUrl(kContentRoot);
   const std::string url = std::string(kBundleUrlRoot) + "late.bundle";
   const std::string line =
@@ -159,6 +160,7 @@ TEST_F(ContentLocationTest, BeforeAnyVersionConfigurationIsLoadedNothingCountsAs
   // A base copy without an installed copy, both switches off: no configuration is ever loaded.
   Write(U("aa/versionconfig_base.json"), ShippedAndLate());
   AAMgr& mgr = StartManager(false);
+  ASSERT_NE(mgr.AAVersionConfig(), nullptr);
   EXPECT_FALSE(mgr.AAVersionConfig()->Config().has_value());
   EXPECT_TRUE(mgr.AAVersionConfig()->InstallTimeBundles().empty());
   EXPECT_FALSE(mgr.HasFile("ship.bundle"));
@@ -208,6 +210,7 @@ TEST_F(ContentLocationTest, ReloadGameReloadsTheCatalogAndLeavesTheCachesAsBefor
     writeCatalog(false);
 
     AAMgr& mgr = StartManager(smallPack, packaged);
+    ASSERT_NE(mgr.AAAssetConfig(), nullptr);
     mgr.AAAssetConfig()->ResetUrl(kContentRoot);
     ContentHandle<std::shared_ptr<ContentCatalog>> start = ContentAddressing::InitializeAsync();
     Eng().RunUntil([&] { return start.IsDone(); }, 100);

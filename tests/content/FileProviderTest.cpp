@@ -72,6 +72,7 @@ TEST_F(FileProviderTest, StreamedAndBufferedDownloadsLandInTheTemporaryPlace) {
     // The streamed download reports every chunk; the buffered one nothing.
     EXPECT_EQ(reported, progress ? static_cast<std::int64_t>(body.size()) : 0);
     if (progress) {
+      ASSERT_FALSE(names.empty());
       EXPECT_EQ(names.back(), p->RemoteFile());
     }
     File::Delete(p->TempFile());
@@ -133,8 +134,11 @@ TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
     ASSERT_EQ(p->CaculateTimeout(), c.seconds);
     Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
     // The temporary-copy check runs on a worker first; the clock counts from the request's start.
-    ASSERT_TRUE(Eng().RunUntil([] { return HttpClient::Acquire()->InFlight() == 1; }, 1000000) ==
-                RunResult::Satisfied);
+    auto oneInFlight = [] {
+      HttpClient* http = HttpClient::Acquire();
+      return http && http->InFlight() == 1;
+    };
+    ASSERT_TRUE(Eng().RunUntil(oneInFlight, 1000000) == RunResult::Satisfied);
     Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
     EXPECT_FALSE(t.IsCompleted());
     GetClock().Advance(c.seconds - 1);
@@ -312,6 +316,7 @@ TEST_F(FileProviderTest, InstallationReplacesCopiesOrReportsTheMissingTemporaryC
   EXPECT_TRUE(File::Exists(p->TempFile()));
 
   auto legacy = p->TempAsset2local(true);
+  ASSERT_NE(legacy, nullptr);
   EXPECT_FALSE(legacy->Success());
   EXPECT_FALSE(legacy->Error().has_value());
 }
@@ -352,6 +357,7 @@ TEST_F(FileProviderTest, SettingsAreAlwaysFetchedAndTheLegacyFormRegistersTheFil
   EXPECT_FALSE(AAMgr::Instance().HasFile(settings->LocalFile()));
   Task<std::shared_ptr<AAAsycnResult>> legacy = settings->GetRemoteAssetAsync(false, true);
   auto lr = Await(legacy);
+  ASSERT_NE(lr, nullptr);
   EXPECT_TRUE(lr->Success());
   EXPECT_EQ(lr->FullPath(), settings->LocalFile());
   EXPECT_TRUE(AAMgr::Instance().HasFile(settings->LocalFile()));

@@ -54,6 +54,7 @@ TEST_F(UpdateDownloadTest, AManagedCodeBundleThatAlwaysFailsIsTriedTwelveTimes) 
   Offer([](auto& v) { v.csharp = std::string(2000, 'c'); });
   server.Fail("Android/101_csharpdll.bundle", 500);
   CheckFor101();
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "CheckComplete 1 2000");
   EXPECT_EQ(AAMgr::Instance().UpdateFileCnt(), 1);
   EXPECT_EQ(AAMgr::Instance().UpdateFileSize(), 2000);
@@ -83,6 +84,7 @@ TEST_F(UpdateDownloadTest, TwoChangedBundlesCountTheCatalogAndSettingsBytesAndCo
     v.settings = std::string(5, 's');
   });
   CheckFor101();
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "CheckComplete 2 335");
 
   // Every download fails once: the first batch's failures are logged in download-list order.
@@ -169,6 +171,7 @@ TEST_F(UpdateDownloadTest, TwentyFilesGoInBatchesOfEightAndAFailureJoinsTheEndOf
   server.Fail(BundlePath("b1"), 500, 1);
   const size_t before = server.Order().size();
   RunUpdate();
+  ASSERT_FALSE(events.empty());
   ASSERT_EQ(events.back(), "UpdateComplete");
   std::vector<std::string> order = server.Order();
   order.erase(order.begin(), order.begin() + static_cast<long>(before));
@@ -253,6 +256,7 @@ TEST_F(UpdateDownloadTest, ValidTemporaryCopiesAreReusedAndTheSpeedWindowLastsOv
     Frame();
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
+  ASSERT_FALSE(events.empty());
   ASSERT_EQ(events.back(), "UpdateComplete");
   for (auto& b : newer.bundles) EXPECT_EQ(server.Hits(BundlePath(b.name)), 0) << b.name;
   EXPECT_EQ(server.Hits("Android/101_catalog.bundle"), 0);
@@ -312,6 +316,7 @@ TEST_F(UpdateDownloadTest, OneHundredTwentyFilesAreInstalledInChunksWithTheConfi
   Profiler::SetListener(&listener);
   RunUpdate();
   Profiler::SetListener(nullptr);
+  ASSERT_FALSE(events.empty());
   ASSERT_EQ(events.back(), "UpdateComplete");
   EXPECT_EQ(listener.chunks, (std::vector<int>{50, 50, 20}));
   ASSERT_EQ(listener.configIsNewAfterMove.size(), 120u);
@@ -324,6 +329,8 @@ TEST_F(UpdateDownloadTest, OneHundredTwentyFilesAreInstalledInChunksWithTheConfi
   for (auto& b : newer.bundles)
     ASSERT_EQ(File::ReadAllText(U("aa/bundles/" + b.name + ".bundle")), b.bytes);
   EXPECT_EQ(InstalledId(), "101");
+  ASSERT_NE(AAMgr::Instance().AAVersionConfig(), nullptr);
+  ASSERT_TRUE(AAMgr::Instance().AAVersionConfig()->Config().has_value());
   EXPECT_EQ(AAMgr::Instance().AAVersionConfig()->Config()->Bundles.size(), 117u);
 }
 
@@ -338,6 +345,7 @@ TEST_F(UpdateDownloadTest, AFailedMoveStopsTheInstallationAndKeepsTheOldId) {
   File::WriteAllText(U("aa/bundles/hero.bundle/keep"), "x");
   RunUpdate();
   ASSERT_TRUE(Saw("UpdateError"));
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().rfind("UpdateError [" + U("aatemp/bundles/hero.bundle") + "] ", 0), 0u)
       << events.back();
   EXPECT_FALSE(Saw("UpdateComplete"));
@@ -345,6 +353,9 @@ TEST_F(UpdateDownloadTest, AFailedMoveStopsTheInstallationAndKeepsTheOldId) {
   EXPECT_EQ(File::ReadAllText(U("aa/bundles/ui.bundle")), "ui-2");  // moved before the failure
   EXPECT_TRUE(File::Exists(U("aatemp/bundles/hero.bundle")));       // left for the retry
   EXPECT_TRUE(File::Exists(U("aatemp/versionconfig.json")));
+  ASSERT_NE(AAMgr::Instance().AAVersionConfig(), nullptr);
+  ASSERT_TRUE(AAMgr::Instance().AAVersionConfig()->Config().has_value());
+  ASSERT_NE(AAMgr::Instance().AAVersionConfig()->Config()->Bundles.Find("hero"), nullptr);
   EXPECT_EQ(AAMgr::Instance().AAVersionConfig()->Config()->Bundles.Find("hero")->HashCode,
             content_test::ContentVersion::Md5("hero-1"));
 }
@@ -354,6 +365,7 @@ TEST_F(UpdateDownloadTest, ABundleNameLeavingItsFolderFailsTheCheckAndWritesNoth
   server.Put("Android/evil.bundle", "evil");
   CheckFor101();
   ASSERT_TRUE(Saw("CheckError"));
+  ASSERT_FALSE(events.empty());
   const std::string& error = events.back();
   EXPECT_EQ(error.rfind("CheckError [" + U("aatemp/versionconfig.json") + "] ", 0), 0u) << error;
   EXPECT_FALSE(Saw("CheckComplete"));
@@ -371,6 +383,7 @@ TEST_F(UpdateDownloadTest, BundleNamesWithBracesDownloadFromTheirOwnUrlAndInstal
     for (const std::string& name : names) v.bundles.push_back({name, "bytes of " + name});
   });
   CheckFor101();
+  ASSERT_FALSE(events.empty());
   ASSERT_EQ(events.back().rfind("CheckComplete 4 ", 0), 0u) << events.back();
   RunUpdate();
   EXPECT_EQ(events.back(), "UpdateComplete");

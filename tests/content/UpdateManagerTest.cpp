@@ -171,6 +171,7 @@ TEST_F(UpdateManagerTest, TheStartUpFilesFollowTheSwitches) {
     for (const std::string& f : c.absent) EXPECT_FALSE(File::Exists(U(f))) << f;
     EXPECT_EQ(server.TotalHits() - hitsBefore, c.requests);
     EXPECT_TRUE(Saw("AssetComplete"));
+    ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "InitStart");
   }
   // The installed copies are the packaged ones, and the base copy was written beside them.

@@ -325,6 +325,7 @@ TEST_F(VersionConfigProviderTest, TheInstallTimeSetHoldsTheFileNamesOfTheBundles
     if (c.installed) Write(AAPath::AAVersionConfigLocalFile(), base);
     if (c.baseCopy) Write(AAPath::AAVersionConfigBaseFile(), *c.baseCopy);
     AAMgr& mgr = StartManager(c.smallPack);
+    ASSERT_NE(mgr.AAVersionConfig(), nullptr);
     const auto& set = mgr.AAVersionConfig()->InstallTimeBundles();
     EXPECT_EQ(std::set<std::string>(set.begin(), set.end()), c.expected);
     EXPECT_EQ(m_Log->Contains("no bundle counts as shipped"), c.baseCopy == "{");
@@ -444,6 +445,7 @@ TEST_F(VersionConfigProviderTest, CompareFastFollowGroupsTheBundlesOfEachPackTha
   Write(U("aa/bundles/here2.bundle"), "bytes");
   AAMgr& mgr = StartManager(true);
   std::shared_ptr<AAVersionConfigProvider> provider = mgr.AAVersionConfig();
+  ASSERT_NE(provider, nullptr);
   for (int round = 1; round <= 2; ++round) {  // every call starts over
     SCOPED_TRACE(round);
     m_Log->Clear();
@@ -454,6 +456,7 @@ TEST_F(VersionConfigProviderTest, CompareFastFollowGroupsTheBundlesOfEachPackTha
     EXPECT_EQ(packs.at(2).Size, 30);
     EXPECT_EQ(Names(packs.at(3).Bundles), std::vector<std::string>{"c3"});
     EXPECT_EQ(packs.at(3).Size, 5);
+    ASSERT_NE(packs.at(2).Bundles.Find("b2"), nullptr);
     EXPECT_EQ(packs.at(2).Bundles.Find("b2")->GetBundleName(), "b2");
     EXPECT_EQ(LinesStartingWith("tovrek CompareFastFollow"),
               std::vector<std::string>{

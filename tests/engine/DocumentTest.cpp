@@ -68,12 +68,14 @@ TEST_F(DocumentTest, TemplateInstantiatesWithFieldsAndResolvedReferences) {
   // Every reference was resolved before the first wake call.
   EXPECT_EQ(label->seenAtWake, "Button+panel");
   ASSERT_EQ(label->m_Items.size(), 2u);
+  ASSERT_TRUE(label->m_Items[1]);
   EXPECT_EQ(label->m_Items[1]->Name(), "Button");
 
   Transform* panel = root->GetTransform().Find("Panel");
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->GetGameObject().ActiveInHierarchy());
   auto* panelLabel = panel->GetGameObject().GetComponent<Label>();
+  ASSERT_NE(panelLabel, nullptr);
   EXPECT_EQ(panelLabel->m_Size, 30);
   EXPECT_FALSE(panelLabel->HasAwoken());  // inactive: wakes when first activated
   panel->GetGameObject().SetActive(true);

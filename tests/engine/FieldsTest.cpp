@@ -114,6 +114,7 @@ TEST(FieldsTest, FieldMetadataIsReadable) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->formerNames, (std::vector<std::string>{"Lang"}));
   ASSERT_NE(info->GetAttribute<Marker>(), nullptr);
+  ASSERT_NE(FieldsOf<Config>().Info("VersionId"), nullptr);
   EXPECT_EQ(FieldsOf<Config>().Info("VersionId")->GetAttribute<Marker>(), nullptr);
   EXPECT_EQ(FieldsOf<Config>().Infos().size(), 8u);
 }

@@ -36,9 +36,16 @@ class RoutineRecorder : public Recorder {
   }
   Task<void> Run() {
     co_await NextFrame(*this);
-    s_Trace->Add(tag + ".Routine");
+    Note(".Routine");
     co_await EndOfFrame(*this);
-    s_Trace->Add(tag + ".EndOfFrame");
+    Note(".EndOfFrame");
+  }
+  void Note(const std::string& call) {
+    if (!s_Trace) {
+      ADD_FAILURE() << "no trace for " << tag << call;
+      return;
+    }
+    s_Trace->Add(tag + call);
   }
 };
 

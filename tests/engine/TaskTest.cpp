@@ -167,6 +167,7 @@ TEST_F(TaskTest, DroppedPendingTaskRunsToItsEndAndFreesItsFrame) {
   AwaitSource(source, &trace).Forget();
   EXPECT_EQ(FrameCounter::live, 1);
   source.SetResult(3);
+  ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back(), "resumed 3");
   EXPECT_EQ(FrameCounter::live, 0);
 }

@@ -85,12 +85,15 @@ TEST_F(AssetBundleTest, TextAssetsGiveTextAndBytesAndTheSameObjectWhileLoaded) {
   auto bundle = AssetBundle::LoadFromFile(path);
   ASSERT_TRUE(bundle);
   auto bom = bundle->LoadAsset<TextAsset>("bom");
+  ASSERT_TRUE(bom);
   EXPECT_EQ(bom->Text(), "hello");
   EXPECT_EQ(bom->GetBytes().size(), 8u);  // bytes are stored as they are
+  ASSERT_TRUE(bundle->LoadAsset<TextAsset>("blob"));
   EXPECT_EQ(bundle->LoadAsset<TextAsset>("blob")->GetBytes(), image);
   EXPECT_EQ(bundle->LoadAsset<TextAsset>("bom"), bom);
   EXPECT_FALSE(bundle->LoadAsset("absent"));
   EXPECT_FALSE(bundle->LoadAsset<SceneAsset>("bom"));  // not of that type
+  ASSERT_TRUE(bundle->LoadAssetBytes("blob").has_value());
   EXPECT_EQ(*bundle->LoadAssetBytes("blob"), image);
 }
 
@@ -100,9 +103,11 @@ TEST_F(AssetBundleTest, BundlesStayOpenUntilUnloadedAndUnloadingDestroysTheirAss
   std::shared_ptr<TextAsset> notes;
   {
     auto bundle = AssetBundle::LoadFromFile(m_Work / "packaged/bundles/warmup.bundle");
+    ASSERT_TRUE(bundle);
     weak = bundle;
     notes = bundle->LoadAsset<TextAsset>("notes");
   }
+  ASSERT_TRUE(notes);
   auto open = AssetBundle::GetAllLoadedAssetBundles();
   ASSERT_EQ(open.size(), 1u);  // nobody else holds it; it is still open
   EXPECT_EQ(open[0], weak.lock());
@@ -119,6 +124,7 @@ TEST_F(AssetBundleTest, BundlesStayOpenUntilUnloadedAndUnloadingDestroysTheirAss
 TEST_F(AssetBundleTest, MaterialCollectionsResolveTheirMaterialsAndMeshes) {
   InstallPackagedContent();
   auto bundle = AssetBundle::LoadFromFile(m_Work / "packaged/bundles/warmup.bundle");
+  ASSERT_TRUE(bundle);
   auto collection = bundle->LoadAsset<MaterialCollectionAsset>("material_collection");
   ASSERT_TRUE(collection);
   ASSERT_EQ(collection->Materials().size(), 2u);
@@ -128,8 +134,11 @@ TEST_F(AssetBundleTest, MaterialCollectionsResolveTheirMaterialsAndMeshes) {
   EXPECT_EQ(matB->renderQueue, 2450);
   EXPECT_EQ(collection->Materials()[1], bundle->LoadAsset("mat_b"));  // the same object
   ASSERT_EQ(collection->Meshes().size(), 1u);
+  ASSERT_TRUE(std::dynamic_pointer_cast<MeshAsset>(collection->Meshes()[0]));
   EXPECT_EQ(std::dynamic_pointer_cast<MeshAsset>(collection->Meshes()[0])->vertices.size(), 3u);
   auto shaders = AssetBundle::LoadFromFile(m_Work / "packaged/bundles/shaders.bundle");
+  ASSERT_TRUE(shaders);
+  ASSERT_TRUE(shaders->LoadAsset<ShaderAsset>("shader_lit"));
   EXPECT_EQ(shaders->LoadAsset<ShaderAsset>("shader_lit")->Name(), "Custom/Scene/Lit");
 }
 
@@ -175,9 +184,13 @@ TEST_F(AssetBundleTest, ARegisteredFactoryReplacesTheEngineTypeForLaterLoads) {
   });
   InstallPackagedContent();
   auto bundle = AssetBundle::LoadFromFile(m_Work / "packaged/bundles/warmup.bundle");
-  auto collection = bundle->LoadAsset<MaterialCollectionAsset>("material_collection");
+  // The built-in types come back before any assertion can end the test.
+  auto collection =
+      bundle ? bundle->LoadAsset<MaterialCollectionAsset>("material_collection") : nullptr;
   AssetTypeRegistry::Global().RegisterBuiltInTypes();
+  ASSERT_TRUE(bundle);
   ASSERT_TRUE(collection);
+  ASSERT_FALSE(collection->Materials().empty());
   EXPECT_TRUE(std::dynamic_pointer_cast<Special>(collection->Materials()[0]));
 }
 
@@ -186,6 +199,7 @@ TEST_F(AssetBundleTest, UnloadUnusedAssetsForgetsOnlyWhatNothingHolds) {
   AssetBundleSettings::SetMemoryBudgetKB(16384);
   EXPECT_EQ(AssetBundleSettings::MemoryBudgetKB(), 16384);
   auto bundle = AssetBundle::LoadFromFile(m_Work / "packaged/bundles/warmup.bundle");
+  ASSERT_TRUE(bundle);
   auto kept = bundle->LoadAsset("notes");
   bundle->LoadAsset("material_collection");  // also loads mat_a, mat_b, cube
   EXPECT_EQ(bundle->LoadedAssetCount(), 5u);

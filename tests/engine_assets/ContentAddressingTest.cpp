@@ -66,6 +66,7 @@ TEST_F(ContentAddressingTest, TheTransformSeesEveryIdWithItsResourceTypeJustBefo
                       {PackagedUrl("bundles/warmup.bundle"), LocationResourceType::AssetBundle},
                       {"material_collection", LocationResourceType::Other},
                   }));
+  ASSERT_TRUE(handle.Result());
   EXPECT_EQ(handle.Result()->Materials().size(), 2u);
 }
 
@@ -180,6 +181,7 @@ TEST_F(ContentAddressingTest, RemoteBundlesAreDownloadedCheckedAndCachedOncePerU
   EXPECT_EQ(downloader->requests, std::vector<std::string>{url});  // one download for both
   downloader->Deliver();
   ASSERT_TRUE(first.IsDone() && second.IsDone());
+  ASSERT_TRUE(first.Result());
   EXPECT_EQ(first.Result()->Text(), "packaged");
   EXPECT_EQ(ContentAddressing::OpenBundleCount(), 1u);
   ContentAddressing::Release(first);

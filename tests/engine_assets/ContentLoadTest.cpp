@@ -24,6 +24,10 @@ TEST_F(ContentLoadTest, ALoadCompletesInALaterFrameAndCanBeAwaited) {
   std::string awaited;
   auto waiter = [](ContentHandle<std::shared_ptr<TextAsset>> h, std::string& out) -> Task<> {
     auto asset = co_await h.AsTask();
+    if (!asset) {
+      ADD_FAILURE() << "the load delivered no asset";
+      co_return;
+    }
     out = asset->Text();
   }(handle, awaited);
   EXPECT_FALSE(handle.IsDone());
@@ -149,7 +153,10 @@ TEST_F(ContentLoadTest, ReleasingTheLastLoadOfABundleUnloadsItAndItsAssets) {
   ASSERT_TRUE(collection.IsDone() && notes.IsDone() && shaders.IsDone());
   EXPECT_EQ(ContentAddressing::OpenBundleCount(), 2u);
   EXPECT_EQ(ContentAddressing::HeldOperationCount(), 3u);
+  ASSERT_TRUE(collection.Result());
+  ASSERT_FALSE(collection.Result()->Materials().empty());
   std::shared_ptr<Object> material = collection.Result()->Materials()[0];
+  ASSERT_TRUE(material);
 
   EXPECT_TRUE(ContentAddressing::Release(collection));
   EXPECT_FALSE(ContentAddressing::Release(collection));  // once
@@ -161,6 +168,7 @@ TEST_F(ContentLoadTest, ReleasingTheLastLoadOfABundleUnloadsItAndItsAssets) {
   ContentAddressing::Release(notes);
   EXPECT_EQ(ContentAddressing::OpenBundleCount(), 1u);
   EXPECT_FALSE(material->IsAlive());  // unloaded with its bundle
+  ASSERT_FALSE(shaders.Result().empty());
   EXPECT_TRUE(shaders.Result()[0]->IsAlive());
   EXPECT_EQ(ContentAddressing::HeldOperationCount(), 1u);
 

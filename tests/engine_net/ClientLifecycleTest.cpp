@@ -228,6 +228,16 @@ TEST_F(HttpsTest, ServerCertificateIsVerified) {
   });
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
+  // An assertion that ends the test early still stops the server and joins its thread.
+  struct StopAtExit {
+    httplib::SSLServer& server;
+    std::thread& thread;
+    ~StopAtExit() {
+      if (!thread.joinable()) return;
+      server.stop();
+      thread.join();
+    }
+  } stopAtExit{server, thread};
   std::string url = "https://127.0.0.1:" + std::to_string(port) + "/secure";
 
   auto untrusted = WebRequest::Get(url);
@@ -236,11 +246,13 @@ TEST_F(HttpsTest, ServerCertificateIsVerified) {
   EXPECT_EQ(untrusted->GetResult(), WebRequestResult::ConnectionError);
   EXPECT_EQ(untrusted->Error(), net_errors::kSslCertificate);
 
+  ASSERT_NE(HttpClient::Acquire(), nullptr);
   HttpClient::Acquire()->SetCertificateAuthorityFile(m_Cert);
   auto trusted = WebRequest::Get(url);
   trusted->SendWebRequest();
   ASSERT_TRUE(RunUntilDone(*trusted));
   EXPECT_EQ(trusted->GetResult(), WebRequestResult::Success);
+  ASSERT_NE(trusted->GetDownloadHandler(), nullptr);
   EXPECT_EQ(trusted->GetDownloadHandler()->Text(), "secret-free");
 
   m_Engine.reset();

@@ -59,6 +59,7 @@ TEST_F(ManualNetTest, SilentServerTimesOutOnTheSteppedClock) {
     EXPECT_EQ(request->GetResult(), WebRequestResult::ConnectionError);
     EXPECT_EQ(request->Error(), net_errors::kRequestTimeout);
   }
+  ASSERT_NE(HttpClient::Acquire(), nullptr);
   EXPECT_EQ(HttpClient::Acquire()->InFlight(), 0u);
 }
 
@@ -81,6 +82,7 @@ TEST_F(ManualNetTest, FileUrlStreamsTheFileInSlicesAcrossPolls) {
     ASSERT_TRUE(Pump([&] { return request.IsDone(); }));
     EXPECT_EQ(request.GetResult(), WebRequestResult::Success);
     EXPECT_EQ(request.ResponseCode(), 200);
+    ASSERT_FALSE(record->calls.empty());
     EXPECT_EQ(record->calls.front(), "length " + std::to_string(size));
     EXPECT_EQ(record->calls.back(), "complete");
     EXPECT_TRUE(record->body == content);
@@ -146,12 +148,14 @@ class FakeScheme : public SchemeHandler {
 
 TEST_F(ManualNetTest, RegisteredSchemeServesBehindTheSameInterface) {
   auto jar = std::make_shared<FakeScheme>();
+  ASSERT_NE(HttpClient::Acquire(), nullptr);
   HttpClient::Acquire()->RegisterScheme("jar", jar);
 
   auto ok = WebRequest::Get("JAR:file:///data/app.apk!/assets/ok.txt");
   ok->SendWebRequest();
   Eng().RunFrame();
   EXPECT_EQ(ok->GetResult(), WebRequestResult::Success);
+  ASSERT_NE(ok->GetDownloadHandler(), nullptr);
   EXPECT_EQ(ok->GetDownloadHandler()->Text(), "hello");
   EXPECT_EQ(jar->urls, std::vector<std::string>{"JAR:file:///data/app.apk!/assets/ok.txt"});
 

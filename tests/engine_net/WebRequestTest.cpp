@@ -78,6 +78,7 @@ TEST_F(WebRequestTest, BufferedGetHoldsTheBody) {
   EXPECT_EQ(request->ResponseCode(), 200);
   EXPECT_EQ(request->ContentLength(), 11);
   EXPECT_EQ(request->DownloadedBytes(), 11u);
+  ASSERT_NE(request->GetDownloadHandler(), nullptr);
   EXPECT_EQ(request->GetDownloadHandler()->Text(), "hello world");
   EXPECT_TRUE(request->GetDownloadHandler()->IsDone());
 }
@@ -117,6 +118,7 @@ TEST_F(WebRequestTest, FailureStatusesAreProtocolErrorsWithTheirBody) {
     EXPECT_EQ(request->ResponseCode(), status);
     EXPECT_EQ(request->Error(), ProtocolErrorText(status));
     EXPECT_EQ(record->body, "error page");
+    ASSERT_FALSE(record->calls.empty());
     EXPECT_EQ(record->calls.back(), "complete");
   }
   EXPECT_EQ(ProtocolErrorText(404), "HTTP/1.1 404 Not Found");
@@ -159,6 +161,7 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndTheFinalStatusDecides) {
   request->SendWebRequest();
   ASSERT_TRUE(RunUntilDone(*request));
   EXPECT_EQ(request->GetResult(), WebRequestResult::Success);
+  ASSERT_NE(request->GetDownloadHandler(), nullptr);
   EXPECT_EQ(request->GetDownloadHandler()->Text(), "hello world");
 
   std::shared_ptr<RecordingHandler::Record> record;
@@ -167,6 +170,7 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndTheFinalStatusDecides) {
   ASSERT_TRUE(RunUntilDone(*toMissing));
   EXPECT_EQ(toMissing->GetResult(), WebRequestResult::ProtocolError);
   EXPECT_EQ(toMissing->ResponseCode(), 404);
+  ASSERT_FALSE(record->calls.empty());
   EXPECT_EQ(record->calls.front(), "length 10") << "only the final response reaches the receiver";
 
   auto limited = WebRequest::Get(m_Server.Url("/hop1"));
@@ -179,6 +183,7 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndTheFinalStatusDecides) {
 TEST_F(WebRequestTest, RefusingOrThrowingReceiverFailsTheRequest) {
   std::shared_ptr<RecordingHandler::Record> record;
   auto refused = Streamed(m_Server.Url("/big"), &record);
+  ASSERT_NE(refused->GetDownloadHandler(), nullptr);
   static_cast<RecordingHandler*>(refused->GetDownloadHandler())->accept = [](int) { return false; };
   refused->SendWebRequest();
   ASSERT_TRUE(RunUntilDone(*refused));
@@ -187,6 +192,7 @@ TEST_F(WebRequestTest, RefusingOrThrowingReceiverFailsTheRequest) {
   EXPECT_EQ(record->calls.size(), 2u) << "nothing after the refused chunk";
 
   auto throwing = Streamed(m_Server.Url("/big"), &record);
+  ASSERT_NE(throwing->GetDownloadHandler(), nullptr);
   static_cast<RecordingHandler*>(throwing->GetDownloadHandler())->accept = [](int total) -> bool {
     if (total > 100000) throw IOException("disk full");
     return true;
@@ -246,15 +252,20 @@ TEST_F(WebRequestTest, ManyRequestsAreInFlightAtOnceAndReuseConnections) {
       requests.push_back(WebRequest::Get(gate.Url("/gate")));
       requests.back()->SendWebRequest();
     }
+    ASSERT_NE(HttpClient::Acquire(), nullptr);
     EXPECT_EQ(HttpClient::Acquire()->InFlight(), 8u);
     ASSERT_TRUE(RunUntil(
         [&] {
           return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->IsDone(); });
         },
         3000));
-    for (auto& r : requests) EXPECT_EQ(r->GetDownloadHandler()->Text(), "together");
+    for (auto& r : requests) {
+      ASSERT_NE(r->GetDownloadHandler(), nullptr);
+      EXPECT_EQ(r->GetDownloadHandler()->Text(), "together");
+    }
   }
   // The second batch went over the first batch's connections.
+  ASSERT_NE(HttpClient::Acquire(), nullptr);
   EXPECT_EQ(HttpClient::Acquire()->GetStatistics().connectionsOpened, 8u);
   m_Engine.reset();  // closes the connections before the gate server stops
 }
@@ -273,6 +284,7 @@ TEST_F(WebRequestTest, AbortEndsARequestInFlightAtOnce) {
   request->Abort();
   Eng().RunUntil(nullptr, 2);
   EXPECT_EQ(completions, 1);
+  ASSERT_NE(HttpClient::Acquire(), nullptr);
   EXPECT_EQ(HttpClient::Acquire()->InFlight(), 0u);
 }
 

@@ -26,6 +26,7 @@ std::shared_ptr<ComputeShader> TestCompute() {
   cs->AddKernel(
       {"Count", {4, 2, 1}, {"Data"}, {}, [](const ComputeContext& ctx, const glm::uvec3& g) {
          ComputeBuffer* data = ctx.Buffer(Id("Data"));
+         ASSERT_NE(data, nullptr);
          const unsigned groupsX = ctx.groupCount.x;
          for (unsigned ty = 0; ty < 2; ++ty)
            for (unsigned tx = 0; tx < 4; ++tx) {
@@ -38,6 +39,7 @@ std::shared_ptr<ComputeShader> TestCompute() {
   cs->AddKernel(
       {"Paint", {1, 1, 1}, {}, {"Target"}, [](const ComputeContext& ctx, const glm::uvec3& g) {
          RenderTexture* t = ctx.RWTexture(Id("Target"));
+         ASSERT_NE(t, nullptr);
          const glm::vec4 tint = ctx.Vector(Id("Tint"));
          t->SetColor(static_cast<int>(g.x), static_cast<int>(g.y),
                      tint * glm::vec4(g.x / 4.0f, g.y / 4.0f, 0, 1));

@@ -124,7 +124,10 @@ TEST_F(PipelineTest, StackCleanupRunsOnlyOnTheLastCameraAndEmptyCamerasAreSkippe
 
 class WillRender : public Behaviour {
  public:
-  void OnWillRenderObject() override { cameras.push_back(Camera::Current()->Name()); }
+  void OnWillRenderObject() override {
+    ASSERT_NE(Camera::Current(), nullptr);
+    cameras.push_back(Camera::Current()->Name());
+  }
   std::vector<std::string> cameras;
 };
 

@@ -191,6 +191,7 @@ TEST(RenderPassTest, MultiTargetAndBlitBindingsKeepLoading) {
   CommandBuffer cmd;
   cmd.SetRenderTarget({RenderTargetIdentifier("_A"), RenderTargetIdentifier("_B")},
                       RenderTargetIdentifier("_D"));
+  ASSERT_FALSE(cmd.Commands().empty());
   auto& bind = std::get<commands::SetRenderTarget>(cmd.Commands()[0]);
   EXPECT_EQ(bind.colors.size(), 2u);
   EXPECT_EQ(bind.colorLoad, Load::Load);

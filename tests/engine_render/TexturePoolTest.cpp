@@ -87,12 +87,14 @@ TEST_F(CommandBufferPoolTest, CountsBuffersOutAndRejectsAMissingOne) {
   MakePipeline();
   CommandBuffer* a = CommandBufferPool::Get("a");
   CommandBuffer* b = CommandBufferPool::Get("b");
+  ASSERT_NE(a, nullptr);
   a->BeginSample("x");
   EXPECT_EQ(Device().CommandBuffers().OutCount(), 2);
   CommandBufferPool::Release(a);
   CommandBufferPool::Release(b);
   EXPECT_EQ(Device().CommandBuffers().OutCount(), 0);
   CommandBuffer* again = CommandBufferPool::Get("again");
+  ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->Empty()) << "returned buffers come back cleared";
   CommandBufferPool::Release(again);
   EXPECT_THROW(CommandBufferPool::Release(nullptr), ArgumentNullException);

@@ -48,6 +48,8 @@ TEST_F(WarmupFacilitiesTest, TheMainCameraIsTheFirstEnabledOneTaggedSo) {
       {"name": "B", "tag": "MainCamera", "components": [{"type": "Camera", "enabled": false}]},
       {"name": "C", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})"),
                            "s", LoadSceneMode::Single);
+  ASSERT_NE(GameObject::Find("A"), nullptr);
+  ASSERT_NE(GameObject::Find("C"), nullptr);
   EXPECT_EQ(GameObject::Find("A")->Tag(), "Untagged");
   EXPECT_EQ(Camera::Main(), GameObject::Find("C")->GetComponent<Camera>());
   GameObject::Find("C")->SetTag("Untagged");

@@ -76,6 +76,8 @@ const char* kScreen = R"({"objects": [{
 
 TEST_F(UiDocumentTest, ATemplateSetsWidgetAndMediaFieldsAndReferences) {
   GameObject* root = Documents::InstantiateTemplate(ParseJson(kScreen), "HotUpdate/Loading");
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->GetComponent<CanvasGroup>(), nullptr);
   EXPECT_FLOAT_EQ(root->GetComponent<CanvasGroup>()->Alpha(), 0.5f);
 
   auto* desc = At<Text>(root, "txt_desc");
@@ -97,10 +99,13 @@ TEST_F(UiDocumentTest, ATemplateSetsWidgetAndMediaFieldsAndReferences) {
   EXPECT_EQ(ageTip->GetSprite()->PixelWidth(), 64);
   EXPECT_FALSE(ageTip->RaycastTarget());
   auto* mask = At<Image>(root, "mask");
+  ASSERT_NE(mask, nullptr);
   EXPECT_EQ(mask->GetSprite(), nullptr);
   EXPECT_FALSE(mask->Enabled());
   EXPECT_FLOAT_EQ(mask->Alpha(), 0.0f);
 
+  ASSERT_NE(At<RawImage>(root, "preview"), nullptr);
+  ASSERT_NE(At<Button>(root, "btn_skip"), nullptr);
   EXPECT_EQ(At<RawImage>(root, "preview")->UvRect(), glm::vec4(0, 0, 0.5f, 1));
   EXPECT_EQ(At<RawImage>(root, "preview")->GetTexture(), nullptr);
   EXPECT_FALSE(At<Button>(root, "btn_skip")->Interactable());
@@ -114,6 +119,7 @@ TEST_F(UiDocumentTest, ATemplateSetsWidgetAndMediaFieldsAndReferences) {
   EXPECT_EQ(video->AudioOutputMode(), VideoAudioOutputMode::AudioSource);
   EXPECT_EQ(video->TargetCamera(), At<Camera>(root, "Camera"));
   auto* audio = At<AudioSource>(root, "Camera");
+  ASSERT_NE(audio, nullptr);
   EXPECT_EQ(video->GetTargetAudioSource(0), audio);
   EXPECT_EQ(audio->Clip(), "bgm");
   EXPECT_FLOAT_EQ(audio->Volume(), 1.0f);
@@ -159,6 +165,7 @@ TEST_F(UiDocumentTest, TheSampleConfirmDialogHasTheNodesTheLoadingScreenUses) {
   GameObject* ui = GameObject::Create("UI");
   GameObject* dialog =
       Documents::InstantiateTemplate(ParseJson(text), "HotUpdate/Hot_Confirm", &ui->GetTransform());
+  ASSERT_NE(dialog, nullptr);
   EXPECT_NE(dialog->GetComponent<Canvas>(), nullptr);
   for (const char* path :
        {"title", "desc", "node_btn_layout/btn_cancel/text", "node_btn_layout/btn_confirm/text"}) {

@@ -56,6 +56,10 @@ class IntroLike : public Behaviour {
   int* ends = nullptr;
   void Awake() override {
     auto* player = GetComponent<VideoPlayer>();
+    if (!player) {
+      ADD_FAILURE() << "the intro's object has no video player";
+      return;
+    }
     player->SetTargetCamera(camera);
     player->SetAudioOutputMode(VideoAudioOutputMode::AudioSource);
     player->SetTargetAudioSource(0, audio);
@@ -64,7 +68,12 @@ class IntroLike : public Behaviour {
     player->PrepareCompleted().Add([](VideoPlayer* p) { p->Play(); });
     player->LoopPointReached().Add([this](VideoPlayer*) {
       ++*ends;
-      Object::Destroy(&GetTransform().Parent()->GetGameObject());
+      Transform* parent = GetTransform().Parent();
+      if (!parent) {
+        ADD_FAILURE() << "the intro's object has no parent";
+        return;
+      }
+      Object::Destroy(&parent->GetGameObject());
     });
   }
 };

@@ -224,6 +224,7 @@ TEST(NormalSolverTest, TheLastUseOfAVertexDecides) {
     mesh.SetVertices(positions);
     mesh.SetTriangles(order.triangles);
     std::vector<vec3> normals = NormalSolver::RecalculateNormals(mesh, 45.0f, 0.0f);
+    ASSERT_EQ(normals.size(), positions.size());
     EXPECT_NEAR(normals[0].x, order.vertex0.x, 1e-5f);
     EXPECT_NEAR(normals[0].y, order.vertex0.y, 1e-5f);
     EXPECT_NEAR(normals[0].z, order.vertex0.z, 1e-5f);

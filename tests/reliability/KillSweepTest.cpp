@@ -186,6 +186,9 @@ TEST_P(KillSweepTest, KilledAtAFileSystemChangeTheNextStartReachesTheNewVersion)
     });
     ++tried;
     killed += run.killed;
+    if (run.killed) {
+      ASSERT_FALSE(run.changes.empty());
+    }
     SCOPED_TRACE(point.name + (run.killed ? " (killed at " + run.changes.back().call + " " +
                                                 device.Rel(run.changes.back().path) + ")"
                                           : " (not reached)"));

@@ -47,6 +47,7 @@ TEST(AttributesTest, RenderingLayerMaskFieldCarriesItsPicker) {
   const engine::FieldInfo* mask = table.Info("RenderingLayerMask");
   ASSERT_NE(mask, nullptr);
   EXPECT_NE(mask->GetAttribute<Property::RenderingLayerMaskAttribute>(), nullptr);
+  ASSERT_NE(table.Info("LayerMask"), nullptr);
   EXPECT_EQ(table.Info("LayerMask")->GetAttribute<Property::RenderingLayerMaskAttribute>(),
             nullptr);
   const engine::FieldInfo* filter =
@@ -76,6 +77,7 @@ TEST(AttributesTest, RangedFieldsCarryTheirSliderRanges) {
     EXPECT_EQ(range->min, row.min);
     EXPECT_EQ(range->max, row.max);
   }
+  ASSERT_NE(toggle.Info("m_Offset"), nullptr);
   EXPECT_EQ(toggle.Info("m_Offset")->GetAttribute<engine::RangeAttribute>(), nullptr);
 }
 
@@ -88,6 +90,7 @@ TEST(AttributesTest, RenderObjectsFeatureTypeHasItsTooltipAndNoPresets) {
             "Render Objects simplifies the injection of additional render passes by exposing a "
             "selection of commonly used settings.");
   EXPECT_TRUE(info->excludeFromPreset);
+  ASSERT_NE(engine::RendererFeatureTypes::Global().Find("GlobalRenderSetting"), nullptr);
   EXPECT_FALSE(
       engine::RendererFeatureTypes::Global().Find("GlobalRenderSetting")->excludeFromPreset);
 }

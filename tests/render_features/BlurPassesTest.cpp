@@ -136,6 +136,7 @@ TEST_F(BlurPassesTest, BackgroundCopyIsPlainAndRecordsNothingWithoutTextureOrTar
   copy.Setup(m_Source.get(), RenderTargetIdentifier(m_Destination.get()), m_Material.get());
   RunPass(copy);
   EXPECT_EQ(Commands("Blit"), (std::vector<std::string>{"Source Destination pass 0"}));
+  ASSERT_FALSE(Record("Base").Find("Blit").empty());
   EXPECT_TRUE(Record("Base").Find("Blit")[0]->material.empty());
   EXPECT_TRUE(NearColor(m_Destination->GetColor(3, 3), {1, 1, 1, 1}));
   EXPECT_TRUE(NearColor(m_Destination->GetColor(0, 0), {0, 0, 0, 1}));

@@ -103,6 +103,9 @@ TEST_F(DepthMaskTest, BaseCameraGetsTheCopiedDepthAtHalfSizeWithTheFlipVector) {
                                 {"BeginSample", "DrawTransparentObjects"},
                                 {"ReleaseTemporaryRT", "_CameraDepthTextureScaled"}}))
       EXPECT_GE(i, 0) << rec.ToString();
+    ASSERT_FALSE(rec.Find("SetGlobalTexture", "_CameraDepthAttachment").empty());
+    ASSERT_FALSE(rec.Find("SetGlobalVector", "_ScaleBiasRt").empty());
+    ASSERT_FALSE(rec.Find("DrawMesh", "FullscreenMesh").empty());
     EXPECT_EQ(rec.Find("SetGlobalTexture", "_CameraDepthAttachment").back()->detail,
               "_CameraDepthTexture");
     EXPECT_EQ(rec.Find("SetGlobalVector", "_ScaleBiasRt")[0]->vector,
@@ -168,6 +171,7 @@ TEST_F(DepthMaskTest, DisposalDestroysTheMaterialWhichTheNextUseMakesAgain) {
     Camera* cam = MakeCamera("Base", {0, 0, -5});
     RenderFrame();
     auto* feature = Feature<DepthDownSampleFeature>();
+    ASSERT_NE(feature, nullptr);
     std::shared_ptr<Material> first = feature->m_DepthDownSampleMaterial;
     ASSERT_TRUE(first && first->IsAlive());
     feature->Dispose();
@@ -177,6 +181,7 @@ TEST_F(DepthMaskTest, DisposalDestroysTheMaterialWhichTheNextUseMakesAgain) {
     EXPECT_FALSE(first->IsAlive());
     RenderFrame();
     ASSERT_NE(feature->m_DepthDownSampleMaterial, first);
+    ASSERT_NE(feature->m_DepthDownSampleMaterial, nullptr);
     EXPECT_TRUE(feature->m_DepthDownSampleMaterial->IsAlive());
     EXPECT_EQ(Record("Base").Find("DrawMesh", "FullscreenMesh").size(), 1u);
     Object::DestroyImmediate(&cam->GetGameObject());
@@ -200,6 +205,8 @@ TEST_F(DepthMaskTest, CharacterMaskDrawsEachTagInTurnForOpaqueRenderersOnItsLaye
   constexpr int kCharacterLayer = 8;
   MakeForward(Json::array(
       {Json{{"type", "CharacterMaskFeature"}, {"fields", {{"m_Mask", 1 << kCharacterLayer}}}}}));
+  ASSERT_NE(Feature<CharacterMaskFeature>(), nullptr);
+  ASSERT_NE(Feature<CharacterMaskFeature>()->m_Pass, nullptr);
   EXPECT_EQ(ToInt(Feature<CharacterMaskFeature>()->m_Pass->renderPassEvent()), 410);
   auto quad = MeshPrimitives::FullscreenQuad();
   MakeCamera("Base", {0, 0, -5});
@@ -219,6 +226,7 @@ TEST_F(DepthMaskTest, CharacterMaskDrawsEachTagInTurnForOpaqueRenderersOnItsLaye
   RenderFrame();
   const CameraRecord& rec = Record("Base");
   std::vector<std::string> draws;
+  ASSERT_GE(rec.IndexOf("BeginSample", "CharacterMaskPass"), 0);
   for (int i = rec.IndexOf("BeginSample", "CharacterMaskPass");
        i < static_cast<int>(rec.commands.size()) && rec.commands[i].kind != "EndSample"; ++i)
     if (rec.commands[static_cast<size_t>(i)].kind == "Draw")
@@ -235,6 +243,7 @@ TEST_F(DepthMaskTest, CharacterMaskDrawsEachTagInTurnForOpaqueRenderersOnItsLaye
   const CameraRecord& empty = Record("Base");
   int begin = empty.IndexOf("BeginSample", "CharacterMaskPass");
   ASSERT_GE(begin, 0);
+  ASSERT_LT(static_cast<size_t>(begin) + 1, empty.commands.size());
   EXPECT_EQ(empty.commands[static_cast<size_t>(begin) + 1].kind, "EndSample");
 }
 

@@ -54,6 +54,8 @@ TEST_F(EditModeTest, ComponentsForTheEditorWorkOutsidePlayMode) {
   surface.AddComponent<PlanarReflectionToggle>();
   RenderFrame();
 
+  ASSERT_NE(GlobalRenderSetting::instance(), nullptr);
+  ASSERT_NE(UIDrawModelFeature::Instance(), nullptr);
   EXPECT_FLOAT_EQ(GlobalRenderSetting::instance()->GetFloatValue("_GlobalDarkPow"), 0.3f)
       << "GlobalRenderSettingDark";
   EXPECT_TRUE(UIDrawModelFeature::Instance()->IsUsing) << "UIDrawModelHelper";

@@ -80,6 +80,7 @@ TEST_F(ExtraFeaturesTest, BlurTemporaryIsTheTargetDividedAndTheStepsUseFullWidth
     Device().Recorder().BeginCamera("Direct");
     pass.Execute(context, data);
     Device().Recorder().EndCamera();
+    ASSERT_NE(Device().Recorder().LastFrame().Camera("Direct"), nullptr);
     const CameraRecord& rec = *Device().Recorder().LastFrame().Camera("Direct");
     ASSERT_EQ(rec.Find("GetTemporaryRT", "_TemporaryBuffer").size(), 1u);
     EXPECT_EQ(rec.Find("GetTemporaryRT", "_TemporaryBuffer")[0]->detail,
@@ -191,6 +192,7 @@ TEST_F(ExtraFeaturesTest, TransparentsAfterAPassWhoseBlitsEndTheRenderPassStillT
     PostProcessExFeature::copyMask = 2;
     RenderFrame();
     if (capture) {
+      ASSERT_NE(capture->m_capPass, nullptr);
       EXPECT_EQ(capture->m_capPass->order, 2) << "the capture copied the colour";
     }
     EXPECT_GE(Record("Base").IndexOf(
@@ -209,6 +211,8 @@ TEST_F(ExtraFeaturesTest, TransparentsAfterAPassWhoseBlitsEndTheRenderPassStillT
   MakeForward(Json::array({Blur(500)}));
   MakeCamera("Base", {0, 0, -5})->SetRequiresOpaqueTexture(true);
   RenderFrame();
+  ASSERT_NE(Feature<extra::BlurFeature>(), nullptr);
+  ASSERT_NE(Feature<extra::BlurFeature>()->pass, nullptr);
   EXPECT_EQ(Feature<extra::BlurFeature>()->pass->depthStoreAction(),
             RenderBufferStoreAction::DontCare);
 }
@@ -224,6 +228,8 @@ TEST_F(ExtraFeaturesTest, BlurWithoutShaderDoesNothing) {
 TEST_F(ExtraFeaturesTest, CaptureHoldsTheColourPublishesItAndReleasesWithTheFeatureSwitchedOff) {
   MakeForward(Json::array({Capture()}));
   auto* capture = Feature<extra::CaptureFrame>();
+  ASSERT_NE(capture, nullptr);
+  ASSERT_NE(capture->m_capPass, nullptr);
   Camera* cam = MakeCamera("Base", {0, 0, -5});
   cam->SetBackgroundColor({0.2f, 0.4f, 0.6f, 1});
   RenderFrame();
@@ -277,6 +283,8 @@ TEST_F(ExtraFeaturesTest, CaptureHoldsTheColourPublishesItAndReleasesWithTheFeat
 TEST_F(ExtraFeaturesTest, CaptureThenReleaseBeforeSchedulingOnlySwitchesTheFeatureOff) {
   MakeForward(Json::array({Capture()}));
   auto* capture = Feature<extra::CaptureFrame>();
+  ASSERT_NE(capture, nullptr);
+  ASSERT_NE(capture->m_capPass, nullptr);
   MakeCamera("Base", {0, 0, -5});
   capture->CaptureNext();
   capture->ReleaseNext();
@@ -298,6 +306,8 @@ TEST_F(ExtraFeaturesTest, ACaptureRequestWaitsForABaseGameCamera) {
   };
   MakeForward(Json::array({Hook("hook"), Capture()}));
   capture = Feature<extra::CaptureFrame>(1);
+  ASSERT_NE(capture, nullptr);
+  ASSERT_NE(capture->m_capPass, nullptr);
   Camera* base = MakeCamera("Base", {0, 0, -5});
   Camera* overlay = MakeCamera("Overlay", {0, 0, -5}, CameraRenderType::Overlay);
   base->SetStack({overlay});
@@ -342,6 +352,7 @@ TEST_F(ExtraFeaturesTest, FullScreenQuadDrawsWithIdentityMatricesAndRestoresTheC
   EXPECT_EQ(rec.Find("BeginSample", "DrawFullScreenPass").size(), 1u) << "none without material";
   int draw = rec.IndexOf("DrawMesh", "FullscreenMesh");
   ASSERT_GE(draw, 1);
+  ASSERT_LT(static_cast<size_t>(draw) + 1, rec.commands.size());
   EXPECT_EQ(rec.commands[static_cast<size_t>(draw)].material, "Tint");
   EXPECT_EQ(rec.commands[static_cast<size_t>(draw)].detail, "-1");
   const RecordedCommand& before = rec.commands[static_cast<size_t>(draw) - 1];
@@ -392,6 +403,10 @@ TEST_F(ExtraFeaturesTest, FogRaysReachTheFarCornersInTheQuadsVertexOrder) {
   Mesh& quad = extra::HeightFogPass::fullscreenMesh();
   EXPECT_EQ(quad.Name(), "Fullscreen Quad");
   EXPECT_FALSE(quad.IsReadable());
+  ASSERT_NE(Feature<extra::HeightFog>(0), nullptr);
+  ASSERT_NE(Feature<extra::HeightFog>(1), nullptr);
+  ASSERT_NE(Feature<extra::HeightFog>(0)->m_RenderHeightFogPass, nullptr);
+  ASSERT_NE(Feature<extra::HeightFog>(1)->m_RenderHeightFogPass, nullptr);
   EXPECT_EQ(&Feature<extra::HeightFog>(0)->m_RenderHeightFogPass->fullscreenMesh(),
             &Feature<extra::HeightFog>(1)->m_RenderHeightFogPass->fullscreenMesh());
   const float h = std::tan(glm::radians(30.0f));

@@ -98,6 +98,7 @@ TEST_F(ForwardRendererTest, AddedEventsRunAfterTheSkyboxAndTheOpaqueCopySeesThei
       "At440", RenderPassEvent::AfterRenderingHightlightModel,
       [&](ScriptableRenderContext& ctx, RenderingData&) {
         CommandBuffer* cmd = CommandBufferPool::Get("At440");
+        ASSERT_NE(cmd, nullptr);
         cmd->SetViewProjectionMatrices(glm::mat4(1.0f), glm::mat4(1.0f));
         cmd->DrawMesh(*quad, RenderMath::TRS({0, 0, 0}, glm::quat(1, 0, 0, 0), {0.5f, 0.5f, 1}),
                       *green, 0, 0);

@@ -27,6 +27,7 @@ TEST_F(GlobalRenderSettingTest, CreationPublishesTexturesAtOnceAndCopiesTheFloat
       Json::array({Settings(Json::array({Float("_A", 1.0f), Float("_B", 2.0f)}),
                             Json::array({Json{{"name", "_GlobalTexA"}, {"texture", "TexA"}}}))}));
   auto* feature = Feature<GlobalRenderSetting>();
+  ASSERT_NE(feature, nullptr);
   EXPECT_EQ(GlobalRenderSetting::instance(), feature);
   ASSERT_EQ(feature->PerFrameFloatSettings().size(), 2u);
   EXPECT_EQ(feature->PerFrameFloatSettings()[1].name, "_B");
@@ -43,6 +44,7 @@ TEST_F(GlobalRenderSettingTest, CreationPublishesTexturesAtOnceAndCopiesTheFloat
   int b = rec.IndexOf("SetGlobalFloat", "_B", pass);
   EXPECT_GT(a, pass);
   EXPECT_GT(b, a);
+  ASSERT_GE(b, 0);
   EXPECT_FLOAT_EQ(rec.commands[static_cast<size_t>(b)].value, 2.0f);
   EXPECT_TRUE(rec.Find("SetGlobalTexture", "_GlobalTexA").empty());
   EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_A"), 1.0f);
@@ -70,6 +72,7 @@ TEST_F(GlobalRenderSettingTest, OnlyBaseCamerasOfAnyKindGetThePassAndOnlyWithFlo
     RenderFrame();
     EXPECT_EQ(Scope("Base", "GlobalRenderSettingPass") >= 0, row.basePass);
     EXPECT_LT(Scope("Overlay", "GlobalRenderSettingPass"), 0);
+    ASSERT_NE(GlobalRenderSetting::instance(), nullptr);
     EXPECT_FLOAT_EQ(GlobalRenderSetting::instance()->GetFloatValue("_Missing"), 0.0f);
     Object::DestroyImmediate(&base->GetGameObject());
     Object::DestroyImmediate(&overlay->GetGameObject());
@@ -79,6 +82,7 @@ TEST_F(GlobalRenderSettingTest, OnlyBaseCamerasOfAnyKindGetThePassAndOnlyWithFlo
 TEST_F(GlobalRenderSettingTest, FloatsByExactNameFirstEntryForSetEveryIndexForReset) {
   MakeForward(Json::array(
       {Settings(Json::array({Float("_X", 1.0f), Float("_Y", 2.0f), Float("_X", 3.0f)}))}));
+  ASSERT_NE(GlobalRenderSetting::instance(), nullptr);
   GlobalRenderSetting& s = *GlobalRenderSetting::instance();
   auto perFrame = [&] {
     std::vector<float> v;
@@ -123,6 +127,7 @@ TEST_F(GlobalRenderSettingTest, DarkComponentsPublishEveryFrameAndResetOnDisable
   first->SetDarkPower(0.3f);
   second->SetDarkPower(0.6f);
   RenderFrame();
+  ASSERT_NE(GlobalRenderSetting::instance(), nullptr);
   EXPECT_FLOAT_EQ(GlobalRenderSetting::instance()->GetFloatValue("_GlobalDarkPow"), 0.6f)
       << "the value set last in the frame";
   auto floats = Record("Base").Find("SetGlobalFloat", "_GlobalDarkPow");

@@ -24,6 +24,11 @@ class PlanarReflectionTest : public FeatureTest {
   PlanarReflectionTest() {
     MakeForward(Json::array({Json{{"type", "PlanarReflection"}}, Hook("after")}));
   }
+  // The helpers below read through the first feature and its pass: without them no test runs.
+  void SetUp() override {
+    ASSERT_NE(Feature<PlanarReflection>(0), nullptr);
+    ASSERT_NE(Feature<PlanarReflection>(0)->pass, nullptr);
+  }
   PlanarReflection& TheFeature() { return *Feature<PlanarReflection>(0); }
   PlanarReflectionPass& ThePass() { return *TheFeature().pass; }
 
@@ -156,6 +161,7 @@ TEST_F(PlanarReflectionTest, RecordedFrameMirrorsCullsWithTheMirrorAndRestores) 
   const CameraRecord& rec = Record("Base");
   int scope = rec.IndexOf("BeginSample", "PlanarReflection Pass");
   ASSERT_GE(scope, 0);
+  ASSERT_LT(static_cast<size_t>(scope) + 2, rec.commands.size());
   const RecordedCommand& bind = rec.commands[static_cast<size_t>(scope) + 1];
   EXPECT_EQ(bind.kind, "SetRenderTarget");
   EXPECT_EQ(bind.name, "_ReflectionMap");
@@ -169,16 +175,19 @@ TEST_F(PlanarReflectionTest, RecordedFrameMirrorsCullsWithTheMirrorAndRestores) 
   EXPECT_EQ(clear.detail, "color+depth");
   EXPECT_EQ(clear.vector, glm::vec4(0.0f));
   int mirrored = rec.IndexOf("SetViewProjection", "", scope);
+  ASSERT_GE(mirrored, 0);
   glm::mat4 reflect = ThePass().CaculateReflectMatrix();
   EXPECT_EQ(rec.commands[static_cast<size_t>(mirrored)].view, cam->WorldToCameraMatrix() * reflect);
   EXPECT_EQ(reflect[3], glm::vec4(0, 0.02f, 0, 1));
   int pos = rec.IndexOf("SetGlobalVector", "_WorldSpaceCameraPos", scope);
+  ASSERT_GE(pos, 0);
   EXPECT_EQ(rec.commands[static_cast<size_t>(pos)].vector, glm::vec4(0, 2, -6, 0));
   int invert = rec.IndexOf("SetInvertCulling", "true", scope);
   int restore = rec.IndexOf("SetInvertCulling", "false", invert);
   ASSERT_GT(invert, pos);
   ASSERT_GT(restore, invert);
   int back = rec.IndexOf("SetViewProjection", "", restore);
+  ASSERT_GE(back, 0);
   EXPECT_EQ(rec.commands[static_cast<size_t>(back)].view, cam->WorldToCameraMatrix());
   EXPECT_EQ(rec.commands[static_cast<size_t>(back)].projection, cam->ProjectionMatrix());
   int end = rec.IndexOf("EndSample", "PlanarReflection Pass", back);
@@ -217,6 +226,7 @@ TEST_F(PlanarReflectionTest, BlurPyramidSizesBlitsAndReleases) {
     RenderFrame();
     const CameraRecord& rec = Record("Base");
     int scope = rec.IndexOf("BeginSample", "PlanarReflection Pass");
+    ASSERT_GE(scope, 0);
     int end = rec.IndexOf("EndSample", "PlanarReflection Pass", scope);
     std::vector<std::string> temporaries, releases;
     int blits = 0;
@@ -237,6 +247,7 @@ TEST_F(PlanarReflectionTest, BlurPyramidSizesBlitsAndReleases) {
     int last = -1;
     for (int i = scope; i < end; ++i)
       if (rec.commands[static_cast<size_t>(i)].kind == "Blit") last = i;
+    ASSERT_GT(last, 0);
     EXPECT_EQ(rec.commands[static_cast<size_t>(last)].detail, "CurrentActive");
     EXPECT_EQ(rec.commands[static_cast<size_t>(last)].value, 1.0f);
     EXPECT_EQ(rec.commands[static_cast<size_t>(last) - 1].name, "_ReflectionMap");
@@ -313,8 +324,9 @@ TEST_F(PlanarReflectionTest, TwoTogglesSeenByOneCameraRenderOneReflectionWithThe
   mirror[1][1] = -1.0f;
   mirror[3] = glm::vec4(0, -0.98f, 0, 1);
   glm::mat4 want = cam->WorldToCameraMatrix() * mirror;
-  glm::mat4 view =
-      rec.commands[static_cast<size_t>(rec.IndexOf("SetViewProjection", "", scope))].view;
+  const int mirrored = rec.IndexOf("SetViewProjection", "", scope);
+  ASSERT_GE(mirrored, 0);
+  glm::mat4 view = rec.commands[static_cast<size_t>(mirrored)].view;
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_NEAR(view[c][r], want[c][r], 1e-5f) << c << "," << r;
 }

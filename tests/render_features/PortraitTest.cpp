@@ -33,6 +33,8 @@ class PortraitTest : public FeatureTest {
                                   {"name", "Portrait"},
                                   {"fields", {{"m_Event", event}}}}}));
   }
+  // The helpers below read through the first feature: without it no test runs.
+  void SetUp() override { ASSERT_NE(Feature<RenderPortraitFeature>(0), nullptr); }
   RenderPortraitFeature& TheFeature() { return *Feature<RenderPortraitFeature>(0); }
 
   std::shared_ptr<CustomCameraData> Request(glm::vec2 position = {320, 480}, float scale = 1.0f) {
@@ -143,9 +145,11 @@ TEST_F(PortraitTest, ViewAxisLandsWhereTheReferencePositionSays) {
   MakeCamera("Base", {0, 0, -5});
   TheFeature().SetData(Request({0, 0}, 1.0f));
   RenderFrame();
+  ASSERT_FALSE(PortraitCommands("SetViewProjection").empty());
   glm::mat4 unscaled = PortraitCommands("SetViewProjection")[0]->projection;
   TheFeature().SetData(Request({0, 0}, 2.5f));
   RenderFrame();
+  ASSERT_FALSE(PortraitCommands("SetViewProjection").empty());
   glm::mat4 scaled = PortraitCommands("SetViewProjection")[0]->projection;
   EXPECT_NEAR(scaled[0][0], 2.5f * unscaled[0][0], 1e-5f);
   EXPECT_NEAR(scaled[1][1], 2.5f * unscaled[1][1], 1e-5f);
@@ -159,6 +163,7 @@ TEST_F(PortraitTest, TheEditorRectangleReplacesPositionAndScale) {
   TheFeature().test = {-100, 50, 2, 3};
   TheFeature().SetData(Request({100, 50}, 1.0f));
   RenderFrame();
+  ASSERT_FALSE(PortraitCommands("SetViewProjection").empty());
   glm::mat4 p = PortraitCommands("SetViewProjection")[0]->projection;
   glm::vec4 clip = p * glm::vec4(0, 0, -1, 1);
   EXPECT_NEAR(clip.x / clip.w, 0.84375f, 1e-5f);
@@ -209,6 +214,7 @@ TEST_F(PortraitTest, BackgroundQuadOnlyWithAMaterialAndBeforeTheRenderers) {
   EXPECT_EQ(quads[0]->name, "4");     // vertices
   EXPECT_EQ(quads[0]->detail, "-1");  // every pass
   EXPECT_EQ(quads[0]->material, "Background");
+  ASSERT_FALSE(PortraitCommands("DrawRenderer").empty());
   EXPECT_LT(quads[0], PortraitCommands("DrawRenderer")[0]);
 }
 
@@ -226,6 +232,7 @@ TEST_F(PortraitTest, LightCameraPositionDepthAndTheRestoresAfterwards) {
   int clear = rec.IndexOf("Clear", "", begin);
   ASSERT_GE(pos, 0);
   EXPECT_EQ(rec.commands[static_cast<size_t>(pos)].vector, glm::vec4(0, 0, 97, 0));
+  ASSERT_GE(light, 0);
   glm::vec4 l = rec.commands[static_cast<size_t>(light)].vector;
   EXPECT_NEAR(l.x, -1.0f, 1e-5f);
   EXPECT_NEAR(l.y, 0.0f, 1e-5f);
@@ -243,6 +250,9 @@ TEST_F(PortraitTest, LightCameraPositionDepthAndTheRestoresAfterwards) {
   EXPECT_LT(matrices, keptLight);
   EXPECT_LT(keptLight, keptPos);
   EXPECT_LT(keptPos, viewport);
+  ASSERT_GE(keptLight, 0);
+  ASSERT_GE(keptPos, 0);
+  ASSERT_GE(viewport, 0);
   EXPECT_EQ(rec.commands[static_cast<size_t>(matrices)].view, cam->WorldToCameraMatrix());
   EXPECT_EQ(rec.commands[static_cast<size_t>(matrices)].projection, cam->ProjectionMatrix());
   EXPECT_EQ(rec.commands[static_cast<size_t>(keptLight)].vector, glm::vec4(1, 2, 3, 0));
@@ -291,6 +301,7 @@ TEST_F(PortraitTest, TheReversedDepthFlagStandsForRenderingIntoATexture) {
     Device().Capabilities().uvStartsAtTop = true;
     Device().Capabilities().reversedZ = reversed;
     RenderFrame();
+    ASSERT_FALSE(PortraitCommands("SetViewProjection").empty());
     glm::mat4 p = PortraitCommands("SetViewProjection")[0]->projection;
     EXPECT_EQ(p[1][1] < 0.0f, reversed);
   }
@@ -300,6 +311,7 @@ TEST_F(PortraitTest, InstanceIsTheLastCreatedKeptAtDisposalClearedWithTheFeature
   RenderPortraitFeature* first = &TheFeature();
   EXPECT_EQ(RenderPortraitFeature::Instance, first);
   MakeForward(Json::array({Json{{"type", "RenderPortraitFeature"}}}));
+  ASSERT_NE(Feature<RenderPortraitFeature>(0), nullptr);
   EXPECT_EQ(RenderPortraitFeature::Instance, &TheFeature());
   TheFeature().Dispose();
   EXPECT_EQ(RenderPortraitFeature::Instance, &TheFeature());

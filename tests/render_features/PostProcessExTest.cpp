@@ -158,12 +158,14 @@ TEST_F(PostProcessExTest, OutlineAlphaFollowsTheRenderedScreenHeight) {
     Camera* cam = MakeCamera("Base", {0, 0, -5});
     SmallTarget(cam);
     auto* outline = Feature<SobelOutlineFeature>();
+    ASSERT_NE(outline, nullptr);
     ASSERT_EQ(SobelOutlineFeature::instance(), outline);
     SobelOutlineData data;
     data.color = {0.5f, 0.2f, 0.0f, 0.698f};
     outline->Use(data);
     RenderFrame();
     EXPECT_NEAR(outline->m_OutlineColor.a, row.alpha, 1e-4f);
+    ASSERT_NE(outline->m_Materal, nullptr);
     glm::vec4 c = outline->m_Materal->GetColor("_OutlineColor");
     EXPECT_NEAR(c.r, RenderMath::GammaToLinearSpace(0.5f), 1e-6f);
     EXPECT_NEAR(c.g, RenderMath::GammaToLinearSpace(0.2f), 1e-6f);
@@ -185,6 +187,7 @@ TEST_F(PostProcessExTest, UseIsOneShotTheLastCallWinsAndOverlaysLeaveIt) {
   };
   MakeForward(Json::array({Hook("hook"), OutlineFeature()}));
   outline = Feature<SobelOutlineFeature>(1);
+  ASSERT_NE(outline, nullptr);
   Camera* base = MakeCamera("Base", {0, 0, -5});
   Camera* overlay = MakeCamera("Overlay", {0, 0, -5}, CameraRenderType::Overlay);
   base->SetStack({overlay});
@@ -199,6 +202,7 @@ TEST_F(PostProcessExTest, UseIsOneShotTheLastCallWinsAndOverlaysLeaveIt) {
   outline->Use(second);
   RenderFrame();
   EXPECT_LT(Scope("Overlay", "SobelOutlinePass"), 0);
+  ASSERT_NE(outline->m_Materal, nullptr);
   EXPECT_EQ(outline->m_Materal->GetFloat("_OutlineThickness"), 4);
   EXPECT_EQ(outline->m_Materal->GetFloat("_OutlineDepthMultiplier"), 5);
   EXPECT_EQ(outline->m_Materal->GetFloat("_OutlineDepthBias"), 6);
@@ -208,6 +212,7 @@ TEST_F(PostProcessExTest, UseIsOneShotTheLastCallWinsAndOverlaysLeaveIt) {
   EXPECT_EQ(draws[0]->name, "4");
   EXPECT_EQ(draws[0]->detail, "0");
   EXPECT_EQ(draws[0]->material, "Hidden/SobelOutline");
+  ASSERT_NE(outline->m_Pass, nullptr);
   EXPECT_EQ(static_cast<int>(outline->m_Pass->input()), 5);
 
   RenderFrame();
@@ -226,6 +231,7 @@ TEST_F(PostProcessExTest, WithoutAShaderUseDoesNothing) {
   MakeForward(Json::array({Json{{"type", "SobelOutlineFeature"}}}));
   MakeCamera("Base", {0, 0, -5});
   auto* outline = Feature<SobelOutlineFeature>();
+  ASSERT_NE(outline, nullptr);
   EXPECT_EQ(outline->m_Materal, nullptr);
   outline->Use(SobelOutlineData{});
   EXPECT_FALSE(outline->m_Used);
@@ -245,6 +251,7 @@ TEST_F(PostProcessExTest, TheOutlineFollowsADepthEdge) {
   data.color = {1, 1, 0, 1};
   data.distance = 100;
   // The first frame declares the inputs; from the second the copies are there.
+  ASSERT_NE(Feature<SobelOutlineFeature>(), nullptr);
   for (int i = 0; i < 2; ++i) {
     Feature<SobelOutlineFeature>()->Use(data);
     RenderFrame();
@@ -269,8 +276,10 @@ TEST_F(PostProcessExTest, DisposalDestroysTheMaterialAndClearsTheInstance) {
     Eng().App().isPlaying = playing;
     MakeForward(Json::array({OutlineFeature()}));
     auto* outline = Feature<SobelOutlineFeature>();
+    ASSERT_NE(outline, nullptr);
     ASSERT_EQ(SobelOutlineFeature::instance(), outline);
     std::shared_ptr<Material> material = outline->m_Materal;
+    ASSERT_NE(material, nullptr);
     outline->Dispose();
     EXPECT_EQ(SobelOutlineFeature::instance(), nullptr);
     EXPECT_EQ(material->IsAlive(), playing);
@@ -311,6 +320,7 @@ TEST_F(PostProcessExTest, BeforePostProcessPassDrawsItsTagOnLayersZeroToFifteen)
   const CameraRecord& rec = Record("Base");
   int begin = rec.IndexOf("BeginSample", "BeforePipelinePostProcessPass");
   ASSERT_GE(begin, 0);
+  ASSERT_GE(rec.IndexOf("EndSample", "", begin), 0);
   std::vector<std::string> drawn;
   for (size_t i = static_cast<size_t>(begin); rec.commands[i].kind != "EndSample"; ++i)
     if (rec.commands[i].kind == "Draw") {

@@ -36,6 +36,7 @@ class RenderObjectsTest : public FeatureTest {
     MakeObject("Plain", MeshPrimitives::FullscreenQuad(), FlatMaterial("Blue", {0, 0, 1, 1}),
                {1.2f, 0, 0}, glm::vec3(0.8f), 0);
   }
+  // The first feature; a caller asserts first that it is a render-objects feature.
   RenderObjectsExFeature& TheFeature() { return *Feature<RenderObjectsExFeature>(0); }
 };
 
@@ -44,7 +45,9 @@ TEST_F(RenderObjectsTest, EventsBelowPrePassesAreRaisedInThePassAndTheSettings) 
        {std::pair{100, 150}, std::pair{0, 150}, std::pair{150, 150}, std::pair{300, 300}}) {
     SCOPED_TRACE(given);
     MakeForward(Json::array({RenderObjects({{"Event", given}})}));
+    ASSERT_NE(Feature<RenderObjectsExFeature>(0), nullptr);
     EXPECT_EQ(ToInt(TheFeature().settings.Event), want);
+    ASSERT_NE(TheFeature().renderObjectsPass, nullptr);
     EXPECT_EQ(ToInt(TheFeature().renderObjectsPass->renderPassEvent()), want);
   }
 }
@@ -83,12 +86,15 @@ TEST_F(RenderObjectsTest, PassIsBuiltOnceFromTheSettings) {
          {"stencilCompareFunction", 3},
          {"passOperation", 2}}},
        {"overrideSoringCriteria", 23}})}));
+  ASSERT_NE(Feature<RenderObjectsExFeature>(0), nullptr);
+  ASSERT_NE(TheFeature().renderObjectsPass, nullptr);
   RenderObjectsExPass& pass = *TheFeature().renderObjectsPass;
   EXPECT_EQ(TheFeature().settings.customFilterSettings.LayerMask, 256) << "read by its former name";
   EXPECT_EQ(pass.filteringSettings().renderQueueRange, (RenderQueueRange{1000, 3000}));
   EXPECT_EQ(pass.filteringSettings().renderingLayerMask, 1u);
   EXPECT_EQ(pass.shaderTagIdList(), (std::vector<ShaderTagId>{"SRPDefaultUnlit", "UniversalForward",
                                                               "UniversalForwardOnly"}));
+  ASSERT_NE(pass.overrideMaterial(), nullptr);
   EXPECT_EQ(pass.overrideMaterial()->Name(), "Yellow");
   const RenderStateBlock& state = pass.renderStateBlock();
   EXPECT_EQ(state.mask, 4 | 8);
@@ -157,10 +163,12 @@ TEST_F(RenderObjectsTest, SortingDefaultsToTheCamerasOpaqueSorting) {
     Scene();
     RenderFrame();
     const CameraRecord& rec = Record("Base");
-    const RecordedCommand& opaque = rec.commands[static_cast<size_t>(
-        rec.IndexOf("Draw", "Model", Scope("Base", "DrawOpaqueObjects")))];
-    const RecordedCommand& redraw =
-        rec.commands[static_cast<size_t>(rec.IndexOf("Draw", "Model", Scope("Base", "Redraw")))];
+    const int opaqueDraw = rec.IndexOf("Draw", "Model", Scope("Base", "DrawOpaqueObjects"));
+    const int redrawDraw = rec.IndexOf("Draw", "Model", Scope("Base", "Redraw"));
+    ASSERT_GE(opaqueDraw, 0);
+    ASSERT_GE(redrawDraw, 0);
+    const RecordedCommand& opaque = rec.commands[static_cast<size_t>(opaqueDraw)];
+    const RecordedCommand& redraw = rec.commands[static_cast<size_t>(redrawDraw)];
     EXPECT_FLOAT_EQ(redraw.value, criteria == 0 ? opaque.value : 23.0f);
     for (const char* name : {"Base", "Model", "Plain"})
       Object::DestroyImmediate(GameObject::Find(name));
@@ -175,7 +183,9 @@ TEST_F(RenderObjectsTest, CameraOverrideShiftsTheViewAndRestoresItOnlyWhenAsked)
         "Later", RenderPassEvent::BeforeRenderingTransparents,
         [&](ScriptableRenderContext& ctx, RenderingData&) { laterView = ctx.Device().View(); });
     Scene();
+    ASSERT_NE(GameObject::Find("Base"), nullptr);
     Camera* cam = GameObject::Find("Base")->GetComponent<Camera>();
+    ASSERT_NE(cam, nullptr);
     HookFeature::Hooks()["later"] = [&](ScriptableRenderer& r, RenderingData&) {
       r.EnqueuePass(&later);
     };
@@ -225,6 +235,7 @@ TEST_F(RenderObjectsTest, FloatOverridesAreSetBeforeTheDrawAndRestoredAfterInLis
     int pass = Scope("Base", "Redraw");
     int draw = rec.IndexOf("Draw", "Model", pass);
     int end = rec.IndexOf("EndSample", "Redraw", pass);
+    ASSERT_GE(pass, 0);
     ASSERT_GE(draw, 0);
     std::vector<std::string> before, after;
     for (int i = pass; i < end; ++i) {
@@ -246,8 +257,10 @@ TEST_F(RenderObjectsTest, OverrideListGrownAfterCreationKeepsTheRestoreListInSte
       {{"customFilterSettings", {{"LayerMask", 1 << kModel}}},
        {"overrideGlobalFloatSettings", Json::array({{{"name", "_A"}, {"value", 5.0}}})}})}));
   Scene();
+  ASSERT_NE(Feature<RenderObjectsExFeature>(0), nullptr);
   TheFeature().settings.overrideGlobalFloatSettings.push_back(FloatSetting{"_C", 7.0f});
   RenderFrame();
+  ASSERT_NE(TheFeature().renderObjectsPass, nullptr);
   EXPECT_EQ(TheFeature().renderObjectsPass->restoreFloatingSettings().size(), 2u);
   auto c = Record("Base").Find("SetGlobalFloat", "_C");
   ASSERT_EQ(c.size(), 2u) << "set for the draw and restored after it";

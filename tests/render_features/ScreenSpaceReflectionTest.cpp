@@ -30,11 +30,15 @@ Json SsprEntry(bool withShaders = true) {
 
 class SsprTest : public FeatureTest {
  protected:
+  // Asserts what the helpers below read through: the feature and its pass. Call it through
+  // ASSERT_NO_FATAL_FAILURE.
   void Make(const std::string& renderer = "MinimalRenderer", bool withShaders = true) {
     HookFeature::Hooks()["after"] = [this](ScriptableRenderer&, RenderingData& d) {
       m_CopyPassFlag = d.copyPassFlag;
     };
     MakePipeline(Json::array({SsprEntry(withShaders), Hook("after")}), renderer);
+    ASSERT_NE(Feature<Sspr>(0), nullptr);
+    ASSERT_NE(Feature<Sspr>(0)->reflectionsPass(), nullptr);
   }
   Sspr& TheFeature() { return *Feature<Sspr>(0); }
   Sspr::ReflectionsRenderPass& ThePass() { return *TheFeature().reflectionsPass(); }
@@ -43,15 +47,22 @@ class SsprTest : public FeatureTest {
     c->SetRenderPostProcessing(true);
     return c;
   }
+  // A kernel parameter; without a compute shader, a failure of the test and an empty value.
   const ComputeValue& Value(const char* name) {
-    return TheFeature().settings.reflectionCS->Values().at(ShaderProperty::ToID(name));
+    static const ComputeValue kNone;
+    const auto& cs = TheFeature().settings.reflectionCS;
+    if (!cs) {
+      ADD_FAILURE() << "no compute shader holds " << name;
+      return kNone;
+    }
+    return cs->Values().at(ShaderProperty::ToID(name));
   }
 
   int m_CopyPassFlag = -1;
 };
 
 TEST_F(SsprTest, CreationPublishesTheInstanceAndTheEventIs450) {
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   EXPECT_EQ(Sspr::instance, &TheFeature());
   EXPECT_EQ(ToInt(ThePass().renderPassEvent()), 450);
   EXPECT_EQ(ThePass().Kernels(), (std::array<int, 3>{0, 1, 2}));
@@ -60,7 +71,7 @@ TEST_F(SsprTest, CreationPublishesTheInstanceAndTheEventIs450) {
 }
 
 TEST_F(SsprTest, AnyDisposalClearsTheInstanceADestructionOnlyItsOwn) {
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   Sspr& first = TheFeature();
   auto second = std::make_unique<Sspr>();
   auto third = std::make_unique<Sspr>();
@@ -85,7 +96,7 @@ TEST_F(SsprTest, FullHdFiguresAndTheBufferKeptForTheSameHalfSize) {
   struct Restore {
     ~Restore() { RenderPipelineEx::SetUseCustomRenderScale(false); }
   } restore;
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   Display::Main().SetSize(1920, 1080);
   PostCamera("Base");
   TheFeature().enabled = true;
@@ -121,7 +132,7 @@ TEST_F(SsprTest, FullHdFiguresAndTheBufferKeptForTheSameHalfSize) {
 }
 
 TEST_F(SsprTest, KernelsRunInOrderWithTheFenceBetweenMainAndReflection) {
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   PostCamera("Base");
   TheFeature().enabled = true;
   RenderFrame();
@@ -146,7 +157,7 @@ TEST_F(SsprTest, KernelsRunInOrderWithTheFenceBetweenMainAndReflection) {
 }
 
 TEST_F(SsprTest, ViewProjectionIsTheFlippedGpuProjectionTimesTheView) {
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   Camera* cam = PostCamera("Base", {1, 2, -5});
   cam->GetTransform().SetRotation(Transform::Euler({20, 10, 0}));
   Device().Capabilities().uvStartsAtTop = true;
@@ -183,7 +194,7 @@ TEST_F(SsprTest, PlaneRowFromRotationAndLocation) {
        {0, 2, 0},
        {0, 0, 0, 0}},
   };
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   PostCamera("Base");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -207,7 +218,7 @@ TEST_F(SsprTest, RequestsWaitForACapableCameraAndAFrameWithoutOneReleasesTheBuff
               {"OpenGL ES 3", true, true, "OpenGLES3"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Make();
+    ASSERT_NO_FATAL_FAILURE(Make());
     Camera* cam = PostCamera("Base");
     cam->SetRenderPostProcessing(row.post);
     Device().Capabilities().supportsComputeShaders = row.compute;
@@ -223,7 +234,7 @@ TEST_F(SsprTest, RequestsWaitForACapableCameraAndAFrameWithoutOneReleasesTheBuff
 
   // One request, two capable base cameras: the first runs it, the second sees none and releases
   // the buffer; a frame without a request leaves no buffer either.
-  Make();
+  ASSERT_NO_FATAL_FAILURE(Make());
   Camera* first = PostCamera("First");
   Camera* second = PostCamera("Second");
   second->SetDepth(1);
@@ -244,7 +255,7 @@ TEST_F(SsprTest, RequestsWaitForACapableCameraAndAFrameWithoutOneReleasesTheBuff
 }
 
 TEST_F(SsprTest, WithoutItsShadersThePassIsQueuedButDoesNothing) {
-  Make("MinimalRenderer", false);
+  ASSERT_NO_FATAL_FAILURE(Make("MinimalRenderer", false));
   PostCamera("Base");
   TheFeature().enabled = true;
   RenderFrame();
@@ -260,9 +271,10 @@ TEST_F(SsprTest, AComputeShaderAssignedLaterBringsItsOwnKernelIndices) {
   // Kernels in another order than the stand-in's: indices found at construction would be wrong.
   auto reordered = std::make_shared<ComputeShader>("Test/ReorderedSSPR");
   auto stand_in = ComputeShader::Find("Sample/ScreenSpacePlanarReflection");
+  ASSERT_TRUE(stand_in);
   for (const char* name : {"CSReflectionPass", "CSClear", "CSMain"})
     reordered->AddKernel(stand_in->Kernel(stand_in->FindKernel(name)));
-  Make("MinimalRenderer", false);
+  ASSERT_NO_FATAL_FAILURE(Make("MinimalRenderer", false));
   PostCamera("Base");
   TheFeature().settings.reflectionCS = reordered;
   TheFeature().settings.reflectionShader = Shader::Find("Sample/SSPRSurface");
@@ -273,14 +285,16 @@ TEST_F(SsprTest, AComputeShaderAssignedLaterBringsItsOwnKernelIndices) {
   EXPECT_EQ(kernels, (std::vector<std::string>{"CSClear", "CSMain", "CSReflectionPass"}));
   EXPECT_EQ(ThePass().Kernels(), (std::array<int, 3>{1, 2, 0}));
   ASSERT_TRUE(ThePass().ReflectionMaterial());
+  ASSERT_NE(ThePass().ReflectionMaterial()->GetShader(), nullptr);
   EXPECT_EQ(ThePass().ReflectionMaterial()->GetShader()->Name(), "Sample/SSPRSurface");
 }
 
 TEST_F(SsprTest, AShaderWithoutAKernelFailsTheCameraAndReturnsItsBuffer) {
   auto partial = std::make_shared<ComputeShader>("Test/PartialSSPR");
   auto stand_in = ComputeShader::Find("Sample/ScreenSpacePlanarReflection");
+  ASSERT_TRUE(stand_in);
   partial->AddKernel(stand_in->Kernel(stand_in->FindKernel("CSClear")));
-  Make("MinimalRenderer", false);
+  ASSERT_NO_FATAL_FAILURE(Make("MinimalRenderer", false));
   PostCamera("Base");
   TheFeature().settings.reflectionCS = partial;
   TheFeature().settings.reflectionShader = Shader::Find("Sample/SSPRSurface");
@@ -299,7 +313,7 @@ TEST_F(SsprTest, AShaderWithoutAKernelFailsTheCameraAndReturnsItsBuffer) {
 TEST_F(SsprTest, AnObjectAboveThePlaneIsMirroredBelowItInTheTexture) {
   // Camera at height 1 looking along +z; a red quad 0.5-1.5 above the floor at z = 0. On the
   // 16x12 half-size texture the quad covers rows 5-6, its mirror image rows 1-2, columns 7-8.
-  Make("ForwardRenderer");
+  ASSERT_NO_FATAL_FAILURE(Make("ForwardRenderer"));
   std::vector<glm::vec4> texture;
   LambdaPass capture("Capture", RenderPassEvent::BeforeRenderingTransparents,
                      [&](ScriptableRenderContext& ctx, RenderingData&) {

@@ -36,6 +36,11 @@ class TwistShadowTest : public FeatureTest {
     m_Character->SetColor("_BaseColor", {0.9f, 0.3f, 0.2f, 1.0f});
   }
 
+  // The helpers below read through the feature and its pass: without them no test runs.
+  void SetUp() override {
+    ASSERT_NE(Feature<TwistShadowFeature>(0), nullptr);
+    ASSERT_NE(Feature<TwistShadowFeature>(0)->m_Pass, nullptr);
+  }
   TwistShadowFeature& TheFeature() { return *Feature<TwistShadowFeature>(0); }
   TwistShadowPass& ThePass() { return *TheFeature().m_Pass; }
 
@@ -147,6 +152,9 @@ TEST_F(TwistShadowTest, PlanarModePublishesInOrderThenDrawsWithTheShadowMaterial
   EXPECT_LT(color, matrix);
   EXPECT_LT(matrix, inverse);
   EXPECT_LT(inverse, draw);
+  ASSERT_GE(matrix, 0);
+  ASSERT_GE(inverse, 0);
+  ASSERT_GE(draw, 0);
   EXPECT_EQ(rec.commands[static_cast<size_t>(plane)].value, 0.05f);
   const RecordedCommand& d = rec.commands[static_cast<size_t>(draw)];
   EXPECT_EQ(d.detail, "UniversalForward");
@@ -203,6 +211,7 @@ TEST_F(TwistShadowTest, AFrameWithoutADirectionalMainLightPublishesTheIdentityPa
     // A directional frame first, so that the cached pair is not the identity.
     sun->SetType(LightType::Directional);
     RenderFrame();
+    ASSERT_FALSE(Record("Base").Find("SetGlobalMatrix", "_TwistShadowMatrix").empty());
     ASSERT_NE(Record("Base").Find("SetGlobalMatrix", "_TwistShadowMatrix")[0]->view,
               glm::mat4(1.0f));
     if (row.removeLight) {
@@ -241,6 +250,7 @@ TEST_F(TwistShadowTest, TheShearPairIsRebuiltOnlyWhenTheLightMovesByTheThreshold
     RenderFrame();
     EXPECT_EQ(ThePass().MatrixRebuildCount(), row.rebuilds);
     const CameraRecord& rec = Record("Base");
+    ASSERT_FALSE(rec.Find("SetGlobalMatrix", "_TwistShadowMatrix").empty());
     glm::vec3 published = glm::vec3(rec.Find("SetGlobalMatrix", "_TwistShadowMatrix")[0]->view[1]);
     EXPECT_EQ(published == first, row.rebuilds == 1);
   }
@@ -252,6 +262,7 @@ TEST_F(TwistShadowTest, AHorizontalLightPublishesAZeroInverseAndNoNaN) {
   m_Config->mode = TwistShadowMode::Planar;
   RenderFrame();
   const CameraRecord& rec = Record("Base");
+  ASSERT_FALSE(rec.Find("SetGlobalMatrix", "_TwistShadowMatrixInv").empty());
   glm::mat4 inverse = rec.Find("SetGlobalMatrix", "_TwistShadowMatrixInv")[0]->view;
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_EQ(inverse[c][r], 0.0f);

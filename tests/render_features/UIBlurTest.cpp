@@ -28,6 +28,7 @@ const Statics kBlurStart{UIBlurFeature::Usage(), UIBlurFeature::IsDirty(),
 
 class UIBlurTest : public UISceneTest {
  protected:
+  // The first feature; a caller asserts first that it is a UI render feature.
   UIRenderFeature& RenderFeature() { return *Feature<UIRenderFeature>(); }
   static Json UIRender(Json fields = Json::object()) {
     return Json{{"type", "UIRenderFeature"}, {"name", "UIRender"}, {"fields", fields}};
@@ -62,6 +63,8 @@ TEST_F(UIBlurTest, StaticsStartAsGivenAndOnlyUIRenderFeatureCreationResetsThem) 
   EXPECT_TRUE(UIBlurFeature::IsDirty());
 
   // Disposal keeps both instances; destroying the features clears them.
+  ASSERT_NE(Feature<UIRenderFeature>(0), nullptr);
+  ASSERT_NE(Feature<UIBlurFeature>(1), nullptr);
   Feature<UIRenderFeature>(0)->Dispose();
   Feature<UIBlurFeature>(1)->Dispose();
   EXPECT_NE(UIRenderFeature::instance(), nullptr);
@@ -286,6 +289,7 @@ TEST_F(UIBlurTest, UIBlurFeatureBlursOnOverlayGameCamerasIntoItsOwnTexture) {
     UIBlurFeature::SetDirty();  // not ready
     MakeUIScene(Json::array({UIBlur(row.fields)}));
     if (!row.overlay) m_Base->SetStack({});
+    ASSERT_NE(Feature<UIBlurFeature>(), nullptr);
     UIBlurFeature& feature = *Feature<UIBlurFeature>();
     RenderFrame();
     EXPECT_EQ(feature.BlurRT(), nullptr) << "no user, no texture";
@@ -309,6 +313,7 @@ TEST_F(UIBlurTest, UIBlurFeatureBlursOnOverlayGameCamerasIntoItsOwnTexture) {
       EXPECT_EQ(ui.Find("BeginSample", "DrawBGPass").size(), row.blurs ? 1u : 0u);
     }
     if (row.blurs) {
+      ASSERT_NE(feature.GetBlurPass(), nullptr);
       EXPECT_TRUE(feature.GetBlurPass()->IsRTDone());
       EXPECT_GT(t->GetColor(15, 12).b, 0.05f) << "the screen's scene, blurred";
       EXPECT_GT(t->GetColor(15, 12).r, 0.3f);
@@ -327,17 +332,21 @@ TEST_F(UIBlurTest, UIBlurFeatureBlursOnOverlayGameCamerasIntoItsOwnTexture) {
 
 TEST_F(UIBlurTest, UIBlurFeatureMaterialsAndItsBlurPassLevels) {
   MakeUIScene(Json::array({UIBlur({{"m_BlurRadius", 0.5}, {"m_MaxBlurCount", 1}})}));
+  ASSERT_NE(Feature<UIBlurFeature>(), nullptr);
   UIBlurFeature& feature = *Feature<UIBlurFeature>();
   ASSERT_TRUE(feature.BlurMaterial());
   ASSERT_TRUE(feature.BlitMaterial());
   EXPECT_EQ(feature.BlurMaterial()->Properties().GetFloat(UIBlurFeature::BlurOffsetId()), 0.5f);
+  ASSERT_NE(feature.GetBlurPass(), nullptr);
   EXPECT_EQ(ToInt(feature.GetBlurPass()->renderPassEvent()), 498);
+  ASSERT_NE(feature.GetDrawBGPass(), nullptr);
   EXPECT_EQ(ToInt(feature.GetDrawBGPass()->renderPassEvent()), 499);
   UIBlurFeature::Use();
   RenderFrame();
   std::vector<std::string> taken;
   for (const RecordedCommand* c : Record("UI").Find("GetTemporaryRT")) taken.push_back(c->name);
   EXPECT_EQ(taken, std::vector<std::string>{"_BlurMipDown0"}) << "one level, one texture";
+  ASSERT_FALSE(Record("UI").Find("Blit").empty());
   EXPECT_EQ(Record("UI").Find("Blit")[0]->name, "CameraTarget")
       << "the source is the camera's colour target";
 
@@ -358,6 +367,7 @@ TEST_F(UIBlurTest, UIRenderFeatureBuildsRenderObjectsPassesLikeTheFeature) {
   settings.Event = RenderPassEvent::AfterRenderingShadows;
   settings.overrideDepthState = true;
   settings.depthCompareFunction = CompareFunction::Greater;
+  ASSERT_NE(Feature<UIRenderFeature>(), nullptr);
   auto pass = RenderFeature().CreateObjectRenderPass(settings);
   EXPECT_EQ(ToInt(settings.Event), 150);
   EXPECT_EQ(ToInt(pass->renderPassEvent()), 150);

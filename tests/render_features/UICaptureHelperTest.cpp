@@ -136,7 +136,7 @@ TEST_F(UICaptureHelperTest, FullScreenCaptureReadsTheUIAsDrawnIntoBytesTextureAn
   EXPECT_TRUE(m_Log->Contains("[UICaptureCaptureUI] Capture Success"));
   ASSERT_EQ(m_Helper->Width(), 32);
   ASSERT_EQ(m_Helper->Height(), 24);
-  EXPECT_EQ(m_Helper->ReadData().Length(), 32u * 24 * 4);
+  ASSERT_EQ(m_Helper->ReadData().Length(), 32u * 24 * 4);
 
   // The bytes: the UI square in green on the capture's clear colour (0, 0, 0, 1); no scene.
   auto px = [&](int x, int y) {
@@ -169,6 +169,8 @@ TEST_F(UICaptureHelperTest, FullScreenCaptureReadsTheUIAsDrawnIntoBytesTextureAn
   ASSERT_EQ(w, 32);
   ASSERT_EQ(h, 24);
   const std::vector<std::uint8_t> raw = texture->GetRawTextureData();
+  ASSERT_EQ(decoded.size(), 32u * 24 * 4);
+  ASSERT_EQ(raw.size(), 32u * 24 * 4);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x)
       for (int c = 0; c < 4; ++c)
@@ -270,6 +272,7 @@ TEST_F(UICaptureHelperTest, FailuresFinishWithAnErrorAndCallBackOnce) {
     Canvas* canvas = MakeCanvas();
     if (row.zeroReference) {
       // 0 / 0 everywhere: NaN fractions count as 0, an empty rectangle.
+      ASSERT_NE(GameObject::Find("Screen"), nullptr);
       RectTransform::Of(*GameObject::Find("Screen")).SetSizeDelta({0, 0});
       RectTransform::Of(canvas->GetGameObject()).SetSizeDelta({0, 0});
     }
@@ -323,6 +326,7 @@ TEST_F(UICaptureHelperTest, ResetDuringTheReadBackLeavesTheLaterCaptureAlone) {
   EXPECT_EQ(callsA, 1);
   EXPECT_EQ(canvas->GetGameObject().Layer(), kUILayer) << "A still puts its canvas back";
   EXPECT_TRUE(m_Helper->IsCapturing()) << "A did not end B";
+  ASSERT_NE(UICaptureFeature::Instance(), nullptr);
   EXPECT_TRUE(UICaptureFeature::Instance()->IsUsing());
   EXPECT_FALSE(m_Helper->IsDone());
   RenderFrame();
@@ -370,6 +374,7 @@ TEST_F(UICaptureHelperTest, SaveFailureIsLoggedAndReportedAsFalse) {
 
 TEST_F(UICaptureHelperTest, CaptureFeatureDrawsOnlyOnOverlayCamerasWhileInUse) {
   MakeCaptureScene();
+  ASSERT_NE(UICaptureFeature::Instance(), nullptr);
   UICaptureFeature& feature = *UICaptureFeature::Instance();
   RenderFrame();
   EXPECT_EQ(feature.GetCapture(), nullptr);

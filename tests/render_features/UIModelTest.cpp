@@ -32,6 +32,7 @@ class UIModelTest : public FeatureTest {
     MakeForward(
         Json::array({Json{{"type", "UIDrawModelFeature"}, {"fields", {{"m_Setting", setting}}}}}));
   }
+  // The live feature; a caller asserts first that there is one.
   UIDrawModelFeature& TheFeature() { return *UIDrawModelFeature::Instance(); }
 
   // A helper with a virtual camera at `position` looking along +z.
@@ -90,6 +91,8 @@ TEST_F(UIModelTest, PassIsBuiltFromTheSettings) {
                     {"renderTextureSize", {128, 64}}};
     if (!row.passNames.is_null()) setting["passNames"] = row.passNames;
     Make(setting);
+    ASSERT_NE(UIDrawModelFeature::Instance(), nullptr);
+    ASSERT_NE(TheFeature().pass(), nullptr);
     UIDrawModelPass& pass = *TheFeature().pass();
     EXPECT_EQ(pass.shaderTagIdList(), row.tags);
     EXPECT_EQ(pass.filteringSettings().renderQueueRange, (RenderQueueRange{100, 2000}));
@@ -257,7 +260,9 @@ TEST_F(UIModelTest, BaseAndTwoOverlaysDrawOnceAndTheLastOneReleases) {
 TEST_F(UIModelTest, HelperWithoutAVirtualCameraIsSwitchedOffAtTheNextFrameStart) {
   MakeCamera("Base", {0, 0, -10});
   UIDrawModelHelper* helper = Helper({0, 0, -14}, {32, 32}, false);
+  ASSERT_NE(UIDrawModelFeature::Instance(), nullptr);
   EXPECT_TRUE(TheFeature().IsUsing);
+  ASSERT_NE(TheFeature().pass(), nullptr);
   EXPECT_EQ(TheFeature().pass()->RTSize(), glm::ivec2(32, 32));
   RenderFrame();
   EXPECT_FALSE(TheFeature().IsUsing);
@@ -285,8 +290,10 @@ TEST_F(UIModelTest, AnEmptyTextureSideDrawsNothing) {
 }
 
 TEST_F(UIModelTest, DisposalClearsTheInstanceAndTheSwitchAndCleanUpNeedsABuffer) {
+  ASSERT_NE(UIDrawModelFeature::Instance(), nullptr);
   UIDrawModelFeature& feature = TheFeature();
   feature.IsUsing = true;
+  ASSERT_NE(feature.pass(), nullptr);
   EXPECT_THROW(feature.pass()->FrameCleanup(nullptr), ArgumentNullException);
   feature.Dispose();
   EXPECT_FALSE(feature.IsUsing);
@@ -294,6 +301,7 @@ TEST_F(UIModelTest, DisposalClearsTheInstanceAndTheSwitchAndCleanUpNeedsABuffer)
 }
 
 TEST_F(UIModelTest, AnyDisposalClearsTheInstanceADestructionOnlyItsOwn) {
+  ASSERT_NE(UIDrawModelFeature::Instance(), nullptr);
   UIDrawModelFeature& first = TheFeature();
   auto second = std::make_unique<UIDrawModelFeature>();
   auto third = std::make_unique<UIDrawModelFeature>();

@@ -232,6 +232,7 @@ TEST_F(UIRendererTest, BlurTextureIsHalfTheTargetAndMadeAgainOnlyWhenItMustBe) {
   EXPECT_TRUE(ForwardRenderer::EnsureRenderTexture(t, 64, 32, RenderTextureFormat::ARGB32,
                                                    FilterMode::Bilinear));
   RenderTexture* first = t;
+  ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->GetWrapMode(), TextureWrapMode::Clamp);
   EXPECT_FALSE(ForwardRenderer::EnsureRenderTexture(t, 64, 32, RenderTextureFormat::ARGB32,
                                                     FilterMode::Bilinear, 24))
@@ -268,10 +269,12 @@ TEST_F(UIRendererTest, BlurTextureIsHalfTheTargetAndMadeAgainOnlyWhenItMustBe) {
   RenderingData data;
   data.cameraData.cameraTargetDescriptor = RenderTextureDescriptor(1921, 1081);
   EXPECT_TRUE(ForwardRenderer::EnsureUIBlurRenderTexture(data, t));
+  ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Width(), 960);
   EXPECT_EQ(t->Height(), 540);
   data.cameraData.cameraTargetDescriptor = RenderTextureDescriptor(1, 1);
   EXPECT_TRUE(ForwardRenderer::EnsureUIBlurRenderTexture(data, t));
+  ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Width(), 1) << "a 1-pixel target halved is still 1 pixel";
   ForwardRenderer::ReleaseRenderTexture(t);
 

@@ -21,7 +21,12 @@ class StartProbe : public engine::Behaviour {
     if (!node || layerID >= 0) return;
     finalOrder = node->finalSortingOrder();
     layerID = node->sortingLayerID;
-    canvasOrder = node->GetComponent<Canvas>()->SortingOrder();
+    auto* canvas = node->GetComponent<Canvas>();
+    if (!canvas) {
+      ADD_FAILURE() << "the probed node has no canvas";
+      return;
+    }
+    canvasOrder = canvas->SortingOrder();
   }
 };
 
@@ -70,7 +75,9 @@ TEST_F(SortingTest, HidingANodeHidesItsSubtreeAndShowingRestoresIt) {
   HierarchySortingLayer* line = Node("line", group, Kind::Line, 3);
   HierarchySortingLayer* plain = Node("plain", panel, Kind::Plain, 4);
   Frame();
+  ASSERT_NE(line->GetComponent<LineRenderer>(), nullptr);
   EXPECT_EQ(line->GetComponent<LineRenderer>()->SortingOrder(), 16);
+  ASSERT_NE(group->GetComponent<SortingGroup>(), nullptr);
   EXPECT_EQ(group->GetComponent<SortingGroup>()->SortingLayerID(), kLayerL);
 
   auto expectShown = [&](bool shown) {
@@ -124,6 +131,7 @@ TEST_F(SortingTest, ChangeAndReOrderAppliesAtOnceBelowARootAndLeavesARootAlone) 
 
   child->ChangeAndReOrder(20);
   EXPECT_EQ(CanvasOf(child).SortingOrder(), 30);
+  ASSERT_NE(grandchild->GetComponent<SortingGroup>(), nullptr);
   EXPECT_EQ(grandchild->GetComponent<SortingGroup>()->SortingOrder(), 31);
 
   child->localSortingOrder(40);  // waits for the next late update
@@ -162,6 +170,7 @@ TEST_F(SortingTest, OrdersStartAtTheLowestValueAndSumsWrap) {
     Frame();
     EXPECT_TRUE(child->isOrdered());
     EXPECT_EQ(child->finalSortingOrder(), row.expected);
+    ASSERT_NE(child->GetComponent<LineRenderer>(), nullptr);
     EXPECT_EQ(child->GetComponent<LineRenderer>()->SortingOrder(), row.expected);
     engine::Object::DestroyImmediate(&root->GetGameObject());
   }
@@ -197,6 +206,7 @@ TEST_F(SortingTest, UnchangedFrameAppliesNothingAndRootChangeReachesEveryNodeInO
   EXPECT_EQ(rootRaises.raises, 1);
   EXPECT_EQ(childRaises.raises, 1);
   EXPECT_EQ(CanvasOf(child).SortingOrder(), 25);
+  ASSERT_NE(grandchild->GetComponent<SortingGroup>(), nullptr);
   EXPECT_EQ(grandchild->GetComponent<SortingGroup>()->SortingOrder(), 26);
   EXPECT_EQ(grandchild->GetComponent<SortingGroup>()->SortingLayerID(), kLayerM);
 }
@@ -354,6 +364,7 @@ TEST_F(SortingTest, NodesOrderOutsidePlayModeToo) {
   EXPECT_EQ(CanvasOf(node).SortingOrder(), 15);
   EXPECT_EQ(CanvasOf(node).SortingLayerID(), kLayerL);
   EXPECT_TRUE(CanvasOf(node).OverrideSorting());
+  ASSERT_NE(group->GetComponent<SortingGroup>(), nullptr);
   EXPECT_EQ(group->GetComponent<SortingGroup>()->SortingOrder(), 16);
 
   // The late update pulls a changed root; a parent change reorders at once.

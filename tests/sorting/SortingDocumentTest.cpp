@@ -53,19 +53,27 @@ TEST_F(SortingDocumentTest, SceneNodesOrderAndShowFromTheirFields) {
   Transform& ui = roots[0]->GetTransform();
   Frame();
 
+  ASSERT_NE(ui.Find("panel"), nullptr);
   Canvas* panel = ui.Find("panel")->GetGameObject().GetComponent<Canvas>();
+  ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->SortingOrder(), 15);
   EXPECT_EQ(panel->SortingLayerID(), 7);
   EXPECT_TRUE(panel->OverrideSorting());
 
   Transform* fx = ui.Find("fx");
+  ASSERT_NE(fx, nullptr);
   auto* fxNode = fx->GetGameObject().GetComponent<HierarchySortingLayer>();
+  ASSERT_NE(fxNode, nullptr);
   EXPECT_FALSE(fxNode->isVisible());
+  ASSERT_NE(fx->GetGameObject().GetComponent<SortingGroup>(), nullptr);
   EXPECT_EQ(fx->GetGameObject().GetComponent<SortingGroup>()->SortingOrder(), 12);
   EXPECT_EQ(fx->LocalPosition(), glm::vec3(1.0f, 2.0f, 200000.0f));
 
   // The controller woke enabled and showed its object.
+  ASSERT_NE(ui.Find("panel/extra"), nullptr);
   EXPECT_TRUE(ui.Find("panel/extra")->GetGameObject().ActiveSelf());
+  ASSERT_NE(ui.Find("toggle"), nullptr);
+  ASSERT_NE(ui.Find("toggle")->GetGameObject().GetComponent<VisibilityController>(), nullptr);
   ui.Find("toggle")->GetGameObject().GetComponent<VisibilityController>()->SetEnabled(false);
   EXPECT_FALSE(ui.Find("panel/extra")->GetGameObject().ActiveSelf());
 }

@@ -2,6 +2,8 @@
 // optional canvas, sorting group or line renderer, then its HierarchySortingLayer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <glm/vec3.hpp>
 
 #include <string>
@@ -59,8 +61,12 @@ class SortingTest : public testing_support::EngineTest {
     return node;
   }
 
+  // The node's canvas. A node without one fails the test and reads a stand-in canvas on an object
+  // of its own instead of dereferencing null.
   static engine::Canvas& CanvasOf(HierarchySortingLayer* node) {
-    return *node->GetComponent<engine::Canvas>();
+    if (auto* canvas = node->GetComponent<engine::Canvas>()) return *canvas;
+    ADD_FAILURE() << node->Name() << " has no canvas";
+    return *engine::GameObject::Create("no canvas")->AddComponent<engine::Canvas>();
   }
   static float Depth(HierarchySortingLayer* node) { return node->GetTransform().LocalPosition().z; }
   static bool KeepsXY(HierarchySortingLayer* node) {

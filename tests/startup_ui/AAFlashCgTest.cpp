@@ -84,12 +84,15 @@ TEST_F(AAFlashCgTest, WakeRoutesThePlayerAndStartOpensTheLoadingScreenBehindIt) 
   AAFlashCg* intro = Intro();
   ASSERT_NE(intro, nullptr);
   VideoPlayer* player = Player();
+  ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->TargetCamera(), Under<Camera>("UICamera"));
   EXPECT_EQ(player->GetTargetAudioSource(0), UiAudio());
   EXPECT_FALSE(player->PlayOnAwake());
   EXPECT_FALSE(player->IsPrepared());
   EXPECT_FALSE(player->IsPlaying());
+  ASSERT_NE(UiAudio(), nullptr);
   EXPECT_TRUE(UiAudio()->IsPlaying()) << "enabling plays the audio source while the video prepares";
+  ASSERT_NE(Cover(), nullptr);
   EXPECT_EQ(Cover()->GetColor(), glm::vec4(0, 0, 0, 1));
   EXPECT_EQ(Screens(), (Names{"FlashCg"}));
   EXPECT_EQ(AOT::s_loadDllFlag, 0);
@@ -97,6 +100,10 @@ TEST_F(AAFlashCgTest, WakeRoutesThePlayerAndStartOpensTheLoadingScreenBehindIt) 
 
   Frame();  // the intro starts
   EXPECT_EQ(Screens(), (Names{"FlashCg", "Loading"}));
+  ASSERT_NE(GameObject::Find("UI/FlashCg"), nullptr);
+  ASSERT_NE(GameObject::Find("UI/FlashCg")->GetComponent<Canvas>(), nullptr);
+  ASSERT_NE(GameObject::Find("UI/Loading"), nullptr);
+  ASSERT_NE(GameObject::Find("UI/Loading")->GetComponent<Canvas>(), nullptr);
   EXPECT_EQ(GameObject::Find("UI/FlashCg")->GetComponent<Canvas>()->SortingOrder(), 10);
   EXPECT_EQ(GameObject::Find("UI/Loading")->GetComponent<Canvas>()->SortingOrder(), 8);
   EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg);
@@ -123,17 +130,20 @@ TEST_F(AAFlashCgTest, WakeRoutesThePlayerAndStartOpensTheLoadingScreenBehindIt) 
 TEST_F(AAFlashCgTest, ThePlayedVideoClearsItsCoverAndEndsTheIntroOnce) {
   BootIntro();
   ASSERT_TRUE(AwaitAnswer());
+  ASSERT_NE(Player(), nullptr);
   EXPECT_TRUE(Intro() && Player()->IsPlaying() == false) << "an answer without switches";
 
   Step(kPrepare);
   EXPECT_TRUE(m_Log->Contains(kPrepared));
   EXPECT_TRUE(Player()->IsPlaying());
+  ASSERT_NE(Intro(), nullptr);
   Intro()->TryCloseSelf();
   EXPECT_FALSE(m_Log->Contains(kEnd)) << "a playing video is not closed";
 
   Step(kTick);  // the first frame: the cover clears 0.1 s later
   EXPECT_TRUE(m_Log->Contains("tovrek AAFlashCG  OnVideoStarted"));
   Step(kTick);
+  ASSERT_NE(Cover(), nullptr);
   EXPECT_EQ(Cover()->Alpha(), 1.0f);
   Step(kTick);
   EXPECT_EQ(Cover()->GetColor(), glm::vec4(0, 0, 0, 0));
@@ -196,6 +206,7 @@ TEST_F(AAFlashCgTest, AfterASkipTheInfoRequestRunsToItsEndAndLogsItsOutcome) {
     const size_t sent = service.Targets().size();
     BootIntro();
     ASSERT_TRUE(Pump([&] { return service.Targets().size() > sent; }));
+    ASSERT_NE(Skip(), nullptr);
     EXPECT_TRUE(Skip()->Click());
     Frame();
     ASSERT_EQ(Screens(), (Names{"Loading"}));
@@ -219,6 +230,7 @@ TEST_F(AAFlashCgTest, AnInfoRequestStillRunningAtShutdownWritesNoLine) {
     BootIntro();
     ASSERT_TRUE(Pump([&] { return service.Targets().size() > sent; }));
     if (skipped) {
+      ASSERT_NE(Skip(), nullptr);
       EXPECT_TRUE(Skip()->Click());
       Frame();
     }
@@ -299,6 +311,7 @@ TEST_F(AAFlashCgTest, AFailedOrUnusableAnswerLetsTheVideoPlayOn) {
     EXPECT_TRUE(said) << c.says;
     EXPECT_FALSE(m_Log->Contains(kEnd));
     Step(kPrepare);
+    ASSERT_NE(Player(), nullptr);
     EXPECT_TRUE(Player()->IsPlaying());
   }
 }
@@ -313,6 +326,7 @@ TEST_F(AAFlashCgTest, AnAnswerLaterThanThreeSecondsIsATimeOut) {
   auto errors = m_Log->Messages(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Request failed: Request timeout");
+  ASSERT_NE(Player(), nullptr);
   EXPECT_TRUE(Player()->IsPlaying());
   EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg);
 }
@@ -323,6 +337,7 @@ TEST_F(AAFlashCgTest, ManagedCodeIsLoadedOnceByWhicheverOfContentAndVideoEndsSec
   PlayToStart();
   ASSERT_EQ(AOT::s_loadDllFlag, AOT::WaitCg);
   AOT::s_loadDllFlag |= AOT::AssetReady;
+  ASSERT_NE(Skip(), nullptr);
   EXPECT_TRUE(Skip()->Click());
   EXPECT_EQ(Loads(), 1);
   EXPECT_EQ(AOT::s_loadDllFlag, AOT::WaitCg | AOT::AssetReady | AOT::CgDone);
@@ -343,9 +358,13 @@ TEST_F(AAFlashCgTest, DisablingStopsTheVideoAndEnablingPreparesItAgain) {
   BootIntro();
   PlayToStart();
   Step(2 * kTick);
+  ASSERT_NE(Cover(), nullptr);
   ASSERT_EQ(Cover()->Alpha(), 0.0f);
+  ASSERT_NE(Intro(), nullptr);
   Intro()->SetEnabled(false);
+  ASSERT_NE(Player(), nullptr);
   EXPECT_FALSE(Player()->IsPlaying());
+  ASSERT_NE(UiAudio(), nullptr);
   EXPECT_FALSE(UiAudio()->IsPlaying());
   EXPECT_EQ(Cover()->GetColor(), glm::vec4(0, 0, 0, 1));
   EXPECT_TRUE(m_Log->Contains("tovrek AAFlashCG  OnDisable"));
@@ -396,6 +415,7 @@ TEST_F(AAFlashCgTest, AnUnreadableAssetConfigurationSendsNoRequestAndTheVideoPla
     EXPECT_TRUE(said) << c.says;
     EXPECT_FALSE(m_Log->Contains("tovrek AAFlashCg url "));
     Step(kPrepare);
+    ASSERT_NE(Player(), nullptr);
     EXPECT_TRUE(Player()->IsPlaying());
     Frame(5);
     EXPECT_TRUE(service.Targets().empty());

@@ -133,6 +133,8 @@ TEST_F(AAFlashImgTest, TheSplashHandsOverToTheIntroVideo) {
   EXPECT_EQ(Screens(), (Names{"FlashImg"}));
   Step(0.5);  // the intro wakes and starts in the hand-over's frame
   EXPECT_EQ(Screens(), (Names{"FlashCg", "Loading"}));
+  ASSERT_NE(GameObject::Find("UI/FlashCg"), nullptr);
+  ASSERT_NE(GameObject::Find("UI/FlashCg")->GetComponent<Canvas>(), nullptr);
   EXPECT_EQ(GameObject::Find("UI/FlashCg")->GetComponent<Canvas>()->SortingOrder(), 10);
 }
 

@@ -245,12 +245,15 @@ TEST_F(AAShaderWarmupTest, ThePreDrawSetsUpItsObjectsLightingAndKeyword) {
     auto* filter = go.GetComponent<MeshFilter>();
     auto* renderer = go.GetComponent<MeshRenderer>();
     ASSERT_TRUE(filter && renderer);
+    ASSERT_NE(filter->SharedMesh(), nullptr);
     EXPECT_EQ(filter->SharedMesh()->Name(), go.Name());
     EXPECT_EQ(renderer->DrawnMesh(), filter->SharedMesh().get());
     EXPECT_EQ(go.Layer(), second ? 8 : 0);
     EXPECT_EQ(renderer->LightmapIndex(), second ? 0 : -1);
     EXPECT_EQ(renderer->RenderingLayerMask(), second ? 3u : 1u);
-    EXPECT_EQ(renderer->SharedMaterials().size(), 17u);
+    ASSERT_EQ(renderer->SharedMaterials().size(), 17u);
+    ASSERT_NE(renderer->SharedMaterials()[2], nullptr);
+    ASSERT_NE(renderer->SharedMaterials()[2]->GetShader(), nullptr);
     EXPECT_EQ(renderer->SharedMaterials()[2]->GetShader()->Name(), "Custom/Scene/Lit");
     EXPECT_EQ(renderer->SharedMaterials()[3], nullptr);
   }
@@ -259,8 +262,12 @@ TEST_F(AAShaderWarmupTest, ThePreDrawSetsUpItsObjectsLightingAndKeyword) {
   EXPECT_EQ(LightmapSettings::Lightmaps()[0].lightmapColor, Texture2D::BlackTexture());
   EXPECT_EQ(LightmapSettings::Lightmaps()[0].shadowMask, Texture2D::BlackTexture());
   EXPECT_EQ(LightmapSettings::Mode(), LightmapsMode::NonDirectional);
+  ASSERT_NE(GameObject::Find("Sun"), nullptr);
+  ASSERT_NE(GameObject::Find("Fill"), nullptr);
   Light* sun = GameObject::Find("Sun")->GetComponent<Light>();
   Light* fill = GameObject::Find("Fill")->GetComponent<Light>();
+  ASSERT_NE(sun, nullptr);
+  ASSERT_NE(fill, nullptr);
   EXPECT_EQ(sun->BakingOutput(), (LightBakingOutput{0, 0, LightmapBakeType::Mixed,
                                                     MixedLightingMode::Shadowmask, true}));
   EXPECT_EQ(sun->Shadows(), LightShadows::Soft);

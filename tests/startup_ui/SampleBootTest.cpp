@@ -22,6 +22,10 @@ namespace {
 std::string ScreenState() {
   std::string state;
   GameObject* ui = GameObject::Find("UI");
+  if (!ui) {
+    ADD_FAILURE() << "no object \"UI\"";
+    return state;
+  }
   for (Transform* child : ui->GetTransform().Children()) {
     const std::string& name = child->GetGameObject().Name();
     if (name == "UICamera") continue;

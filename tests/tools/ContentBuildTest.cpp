@@ -100,6 +100,7 @@ TEST_F(ContentBuildTest, TheCatalogManagedCodeAndScriptsHoldTheSourcesAssets) {
 
   auto catalogBundle = AssetBundle::Open(Cdn("Android/100_catalog.bundle")).bundle;
   ASSERT_TRUE(catalogBundle);
+  ASSERT_TRUE(catalogBundle->LoadAsset<TextAsset>("catalog"));
   Json catalog = ParseJson(catalogBundle->LoadAsset<TextAsset>("catalog")->Text());
   EXPECT_EQ(catalog["bundles"]["warmup"]["internalId"], "{RuntimePath}/bundles/warmup.bundle");
   EXPECT_EQ(catalog["bundles"]["warmup"]["md5"],
@@ -120,6 +121,8 @@ TEST_F(ContentBuildTest, TheCatalogManagedCodeAndScriptsHoldTheSourcesAssets) {
 
   auto managed = AssetBundle::Open(Cdn("Android/100_csharpdll.bundle")).bundle;
   ASSERT_TRUE(managed);
+  ASSERT_TRUE(managed->LoadAsset<TextAsset>("patchedAOTAssemblyList"));
+  ASSERT_TRUE(managed->LoadAsset<TextAsset>("HotUpdateAssemblyList"));
   EXPECT_EQ(managed->LoadAsset<TextAsset>("patchedAOTAssemblyList")->Text(),
             "mscorlib.dll\nSystem.Core.dll\n");
   EXPECT_EQ(managed->LoadAsset<TextAsset>("HotUpdateAssemblyList")->Text(), "Game.Logic.dll\n");
