@@ -92,8 +92,7 @@ RenderPassInputSummary ScriptableRenderer::GetRenderPassInputs() const {
 
 void ScriptableRenderer::SetRenderTarget(CommandBuffer& cmd, const RenderTargetIdentifier& color,
                                          const RenderTargetIdentifier& depth, ClearFlag clearFlag,
-                                         const Rgba& clearColor,
-                                         RenderBufferStoreAction colorStore,
+                                         const Rgba& clearColor, RenderBufferStoreAction colorStore,
                                          RenderBufferStoreAction depthStore,
                                          RenderBufferLoadAction colorLoad,
                                          RenderBufferLoadAction depthLoad) {
