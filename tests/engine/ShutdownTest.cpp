@@ -61,6 +61,8 @@ TEST_F(ShutdownTest, PendingWorkOfEveryKindIsFreedWithoutRunningOn) {
     std::function<void()> before;
   };
   std::atomic<bool> moved{false};
+  // Held until the waiter is suspended on the result, so the work cannot end before the await.
+  std::atomic<bool> release{false};
   const Case cases[] = {
       {"a delay", [] { return Delay(30.0); }, nullptr},
       {"a frame routine", [] { return []() -> Task<void> { co_await WaitSeconds(5.0); }(); },
@@ -75,11 +77,14 @@ TEST_F(ShutdownTest, PendingWorkOfEveryKindIsFreedWithoutRunningOn) {
        },
        nullptr},
       {"a worker's result posted to the main thread",
-       [] {
-         auto work = [] {};
+       [&release] {
+         auto work = [&release] {
+           while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         };
          return RunOnWorker(work);
        },
-       [this] {
+       [this, &release] {
+         release = true;
          while (Eng().Workers().Busy() > 0)
            std::this_thread::sleep_for(std::chrono::milliseconds(1));
        }},
