@@ -1,6 +1,5 @@
 #include "startup_ui/StartupUiState.h"
 
-#include "boot/BootState.h"
 #include "content/ContentState.h"
 #include "engine/ProcessState.h"
 #include "startup_ui/AAShaderWarmup.h"
@@ -8,7 +7,6 @@
 void ResetStartupUiState() { AAShaderWarmup::ResetInstance(); }
 
 void RegisterStartupUiState() {
-  GameAOT::RegisterBootState();
-  RegisterContentState();
+  RegisterContentState();  // with the bootstrap's before it
   engine::ProcessState::Register("startup_ui", &ResetStartupUiState);
 }

@@ -32,23 +32,6 @@ namespace {
 
 constexpr const char* kGameSceneName = "scene_bootstrap";
 
-// Process-wide state of one boot, put back when it ends (the demo boots twice in one process).
-class ProcessState {
- public:
-  ProcessState() { ResetProcessState(); }
-  ~ProcessState() {
-    ResetProcessState();
-    for (auto& sink : m_Sinks) Log::RemoveSink(sink);
-  }
-  void AddSink(std::shared_ptr<LogSink> sink) {
-    Log::AddSink(sink);
-    m_Sinks.push_back(std::move(sink));
-  }
-
- private:
-  std::vector<std::shared_ptr<LogSink>> m_Sinks;
-};
-
 // Clicks the skip button beside the intro video, once there is one; true when it was clicked.
 bool PressSkipButton() {
   GameObject* ui = GameObject::Find("UI");
@@ -75,7 +58,7 @@ EngineOptions PackageEngineOptions(const ApplicationPackage& package, const std:
 
 BootResult BootSession::Run(const BootOptions& options) {
   BootResult result;
-  ProcessState state;
+  ProcessScope state;
   std::shared_ptr<ApplicationPackage> package;
   try {
     package = ApplicationPackage::Open(options.packagePath);

@@ -29,4 +29,14 @@ void ResetProcessState() {
   engine::ProcessState::ResetAll();
 }
 
+ProcessScope::~ProcessScope() {
+  ResetProcessState();
+  for (auto& sink : m_Sinks) engine::Log::RemoveSink(sink);
+}
+
+void ProcessScope::AddSink(std::shared_ptr<engine::LogSink> sink) {
+  engine::Log::AddSink(sink);
+  m_Sinks.push_back(std::move(sink));
+}
+
 }  // namespace tools

@@ -22,28 +22,11 @@ double Seconds(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// The process-wide state a session touches, forgotten before and after it.
-class SessionState {
- public:
-  SessionState() { ResetProcessState(); }
-  ~SessionState() {
-    ResetProcessState();
-    if (m_Sink) Log::RemoveSink(m_Sink);
-  }
-  void LogTo(const std::string& path) {
-    m_Sink = std::make_shared<FileLogSink>(path);
-    Log::AddSink(m_Sink);
-  }
-
- private:
-  std::shared_ptr<LogSink> m_Sink;
-};
-
 }  // namespace
 
 UpdateSessionResult UpdateSession::Run(const UpdateSessionOptions& options) {
   UpdateSessionResult result;
-  SessionState state;
+  ProcessScope state;
   std::shared_ptr<ApplicationPackage> package;
   try {
     package = ApplicationPackage::Open(options.packagePath);
@@ -52,7 +35,7 @@ UpdateSessionResult UpdateSession::Run(const UpdateSessionOptions& options) {
     result.error = e.what();
     return result;
   }
-  if (!options.logPath.empty()) state.LogTo(options.logPath);
+  if (!options.logPath.empty()) state.AddSink(std::make_shared<FileLogSink>(options.logPath));
 
   EngineOptions engineOptions = PackageEngineOptions(*package, options.dataPath);
   engineOptions.app.targetFrameRate = options.targetFrameRate;

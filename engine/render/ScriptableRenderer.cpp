@@ -152,14 +152,18 @@ void ScriptableRenderer::SetupCameraProperties(CommandBuffer& cmd,
   }
 }
 
+void ScriptableRenderer::SortInRunOrder(std::vector<ScriptableRenderPass*>& passes) {
+  std::stable_sort(passes.begin(), passes.end(),
+                   [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
+                     return ToInt(a->renderPassEvent()) < ToInt(b->renderPassEvent());
+                   });
+}
+
 void ScriptableRenderer::Execute(ScriptableRenderContext& context, RenderingData& renderingData) {
   ProfilerScope scope("ScriptableRenderer.Execute");
   PooledBuffer cmd("ExecuteRenderer");
   SetupCameraProperties(*cmd, renderingData);
-  std::stable_sort(m_ActiveRenderPassQueue.begin(), m_ActiveRenderPassQueue.end(),
-                   [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
-                     return ToInt(a->renderPassEvent()) < ToInt(b->renderPassEvent());
-                   });
+  SortInRunOrder(m_ActiveRenderPassQueue);
   for (ScriptableRenderPass* p : m_ActiveRenderPassQueue) p->OnCameraSetup(*cmd, renderingData);
   context.ExecuteCommandBuffer(*cmd);
   cmd->Clear();

@@ -84,6 +84,8 @@ class ScriptableRenderer {
   // Camera clear for the first binding of the camera's targets.
   static ClearFlag GetCameraClearFlag(const CameraData& cameraData);
   void SetupCameraProperties(CommandBuffer& cmd, const RenderingData& renderingData);
+  // The order in which Execute runs the queue: by event, and in queued order on ties.
+  static void SortInRunOrder(std::vector<ScriptableRenderPass*>& passes);
 
   std::vector<std::unique_ptr<ScriptableRendererFeature>> m_RendererFeatures;
   std::vector<ScriptableRenderPass*> m_ActiveRenderPassQueue;

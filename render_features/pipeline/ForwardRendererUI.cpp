@@ -66,12 +66,8 @@ bool ForwardRenderer::NeedsCameraDepth(const ScriptableRenderPass& pass) const {
 }
 
 void ForwardRenderer::StoreDepthWhereRenderPassesEnd() {
-  // The order in which the queue runs: by event, queued order on ties.
   std::vector<ScriptableRenderPass*> order = m_ActiveRenderPassQueue;
-  std::stable_sort(order.begin(), order.end(),
-                   [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
-                     return ToInt(a->renderPassEvent()) < ToInt(b->renderPassEvent());
-                   });
+  SortInRunOrder(order);
   for (auto it = order.begin(); it != order.end(); ++it) {
     ScriptableRenderPass& pass = **it;
     if (!pass.endsRenderPass() || pass.depthStoreAction() != RenderBufferStoreAction::DontCare)
