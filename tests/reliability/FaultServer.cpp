@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Files.h"
@@ -30,6 +32,45 @@ std::string Head(int status, size_t length, const std::string& type, const std::
                      "\r\nContent-Type: " + type + "\r\nConnection: close\r\n";
   if (!location.empty()) head += "Location: " + location + "\r\n";
   return head + "\r\n";
+}
+
+// A head without Content-Length: the body ends when the connection closes.
+std::string HeadWithoutLength(int status, const std::string& extra) {
+  return "HTTP/1.1 " + std::to_string(status) +
+         " X\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + extra + "\r\n";
+}
+
+std::uint32_t Crc32(const std::string& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A gzip member of stored (uncompressed) deflate blocks: a valid encoding that no decoder-less
+// client can take for the body itself.
+std::string Gzip(const std::string& data) {
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  size_t pos = 0;
+  do {
+    size_t n = std::min<size_t>(data.size() - pos, 65535);
+    bool last = pos + n == data.size();
+    out.push_back(static_cast<char>(last ? 1 : 0));
+    out.push_back(static_cast<char>(n & 0xFF));
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(~n & 0xFF));
+    out.push_back(static_cast<char>((~n >> 8) & 0xFF));
+    out.append(data, pos, n);
+    pos += n;
+  } while (pos < data.size());
+  auto le32 = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  le32(Crc32(data));
+  le32(static_cast<std::uint32_t>(data.size()));
+  return out;
 }
 
 std::string QueryValue(const std::string& query, const std::string& key) {
@@ -249,6 +290,49 @@ void FaultServer::Serve(int fd) {
         status.clear();
         break;
       }
+      case Fault::Stall: {
+        size_t sent =
+            rule->bytes ? std::min(rule->bytes, answer.body.size()) : answer.body.size() / 2;
+        SendAll(fd, Head(200, answer.body.size(), "application/octet-stream", "") +
+                        answer.body.substr(0, sent));
+        Record(path + " stall");
+        std::unique_lock lock(m_Mutex);
+        m_Stopped.wait(lock, [this] { return m_Stopping.load(); });
+        lock.unlock();
+        status.clear();
+        break;
+      }
+      case Fault::Endless: {
+        Record(path + " endless");
+        const std::string block(64 * 1024, '\0');
+        bool open = SendAll(fd, HeadWithoutLength(200, ""));
+        while (open && !m_Stopping) open = SendAll(fd, block);
+        status.clear();
+        break;
+      }
+      case Fault::StatusBody:
+        status = std::to_string(rule->status) + " with body";
+        SendAll(fd, Head(rule->status, answer.body.size(), "application/octet-stream", "") +
+                        answer.body);
+        break;
+      case Fault::ShortLength:
+        SendAll(fd,
+                Head(200, answer.body.size() / 2, "application/octet-stream", "") + answer.body);
+        status = "short length";
+        break;
+      case Fault::Gzip: {
+        std::string encoded = Gzip(answer.body);
+        SendAll(fd, "HTTP/1.1 200 X\r\nContent-Length: " + std::to_string(encoded.size()) +
+                        "\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Encoding: gzip\r\nConnection: close\r\n\r\n" +
+                        encoded);
+        status = "gzip";
+        break;
+      }
+      case Fault::CutNoLength:
+        SendAll(fd, HeadWithoutLength(200, "") + answer.body.substr(0, answer.body.size() / 2));
+        status = "cut without length";
+        break;
     }
   }
   if (!status.empty()) Record(path + " " + status);

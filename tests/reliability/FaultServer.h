@@ -1,8 +1,10 @@
 // A content server and version service on 127.0.0.1 that misbehaves on request: per path it can
 // answer a status, an HTML page with 200, a body cut short or reset mid-way, the right length with
-// wrong bytes, a redirect or a redirect loop, or accept the request and never answer; each fault
-// for the next k requests or for all of them. Files come from a content server folder as
-// make-content writes it ("/cdn/Android/..."), the version service's answers from
+// wrong bytes, a redirect or a redirect loop, accept the request and never answer, stall in the
+// middle of the body, send a body without end, answer another status with the body, declare a
+// shorter length than it sends, send the body gzip-encoded unasked, or cut a body without a
+// declared length; each fault for the next k requests or for all of them. Files come from a content
+// server folder as make-content writes it ("/cdn/Android/..."), the version service's answers from
 // tools::VersionService, and any path's body can be replaced (bad input).
 //
 // Thread-safe; one thread per connection, every answer closes its connection.
@@ -31,6 +33,12 @@ enum class Fault {
   Redirect,      // 302 to `target`
   RedirectLoop,  // 302 to the path itself
   Hang,          // the request is read and never answered
+  Stall,         // the full length declared, the first `bytes` of the body sent, then nothing
+  Endless,       // 200 without a length, then bytes without end (until the peer or the server goes)
+  StatusBody,    // the rule's status with the whole body and its length
+  ShortLength,   // a length of half the body declared, the whole body sent
+  Gzip,          // 200 with "Content-Encoding: gzip" and the body gzip-encoded, unasked
+  CutNoLength,   // 200 without a length, half the body, then the connection closed
 };
 
 struct FaultRule {
@@ -38,6 +46,7 @@ struct FaultRule {
   int status = 500;
   int times = -1;  // how many requests fail (< 0: all)
   std::string target;
+  size_t bytes = 0;  // Stall: how much of the body is sent (0: half)
 };
 
 class FaultServer {
@@ -60,7 +69,8 @@ class FaultServer {
   // Every rule and body replacement gone.
   void ClearFaults();
   int Hits(const std::string& path) const;
-  // "/path STATUS" per answer (or "/path hang", "/path cut"), in order.
+  // "/path STATUS" per answer (or "/path hang", "/path cut", "/path stall", "/path endless", ...),
+  // in order; a stall or a hang is recorded when it begins.
   std::vector<std::string> Requests() const;
   void ClearRequests();
   // Every token the version service was sent.
