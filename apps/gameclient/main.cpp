@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/gameclient/Commands.h"
+#include "engine/core/TimeZone.h"
 
 namespace gameclient {
 
@@ -36,6 +37,7 @@ void ExitWith(int code, const std::string& message) { throw CommandExit{code, me
 }  // namespace gameclient
 
 int main(int argc, char** argv) {
+  engine::PinTimeZone();
   CLI::App app{"gameclient: boot the client core, build packages and content, serve, render"};
   app.require_subcommand(1);
   gameclient::AddBootCommand(app);

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "engine/core/Files.h"
+#include "engine/core/TimeZone.h"
 #include "tests/reliability/BootRun.h"
 
 int main(int argc, char** argv) {
+  engine::PinTimeZone();
   if (argc != 5) {
     std::fprintf(stderr, "usage: reliability_boot PACKAGE DATA OUT MAX_SECONDS\n");
     return 2;
