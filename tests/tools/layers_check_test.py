@@ -7,7 +7,7 @@ it, runs the check and expects it to fail on a line that names the forbidden arr
 built before the check runs, so a check that reads only the sources can be given with --check and
 shows what it lets through.
 
-usage: layers_check_test.py [--check SCRIPT] [--cxx COMPILER] [CASE ...]
+usage: layers_check_test.py [--check SCRIPT] [--cxx COMPILER] [--verbose] [CASE ...]
 """
 
 import argparse
@@ -77,14 +77,16 @@ CASES = [
      ENGINE_ON_CONTENT),
     ("link interface set as a property",
      engine_cmake("gc_library(engine_core SOURCES Log.cpp)\n"
-                  "set_property(TARGET engine_core APPEND PROPERTY INTERFACE_LINK_LIBRARIES content)\n"),
+                  "set_property(TARGET engine_core APPEND PROPERTY\n"
+                  "             INTERFACE_LINK_LIBRARIES content)\n"),
      ENGINE_ON_CONTENT),
     ("link for the whole directory",
      engine_cmake("link_libraries(content)\ngc_library(engine_core SOURCES Log.cpp)\n"),
      ENGINE_ON_CONTENT),
     ("include directory of another folder",
      {**engine_cmake("gc_library(engine_core SOURCES Log.cpp)\n"
-                     "target_include_directories(engine_core PRIVATE ${PROJECT_SOURCE_DIR}/content)\n"),
+                     "target_include_directories(engine_core PRIVATE\n"
+                     "                           ${PROJECT_SOURCE_DIR}/content)\n"),
       **include_in_log('#include "AAPath.h"')},
      ENGINE_ON_CONTENT),
 ]
@@ -143,6 +145,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--check", default=os.path.join(ROOT, "scripts", "layers.py"))
     parser.add_argument("--cxx", default="")
+    parser.add_argument("--verbose", action="store_true", help="the check's output of every case")
     parser.add_argument("cases", nargs="*", help="only the cases whose name contains one of these")
     args = parser.parse_args()
     cases = [c for c in CASES if not args.cases or any(s in c[0] for s in args.cases)]
@@ -168,12 +171,15 @@ def main():
             named = any(re.search(arrow, line) for line in output.splitlines())
             if status == 1 and named:
                 print(f"[{name}] ok")
+                if args.verbose:
+                    print("".join(f"[{name}]   {line}\n" for line in output.splitlines()))
                 continue
             failed.append(name)
             print(f"[{name}] expected exit status 1 and a line matching '{arrow}', got {status}:")
             print("".join(f"[{name}]   {line}\n" for line in output.splitlines()))
     if failed:
-        print(f"layers_check_test: {len(failed)} of {len(cases)} case(s) failed: {', '.join(failed)}")
+        names = ", ".join(failed)
+        print(f"layers_check_test: {len(failed)} of {len(cases)} case(s) failed: {names}")
         return 1
     print(f"layers_check_test: {len(cases)} case(s) passed")
     return 0
