@@ -86,8 +86,8 @@ class Table:
 
 
 def tracked_files():
-    """The files git knows (tracked, or new and not ignored); outside a checkout every file but the
-    builds'."""
+    """The files git knows (tracked, or new and not ignored); outside a checkout every file but
+    those of build folders."""
     listing = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
                              cwd=ROOT, capture_output=True, text=True)
     if listing.returncode == 0 and os.path.isdir(os.path.join(ROOT, ".git")):
@@ -96,8 +96,7 @@ def tracked_files():
         paths = []
         for d, folders, names in os.walk(ROOT):
             folders[:] = [f for f in folders
-                          if not os.path.isfile(os.path.join(d, f, "CMakeCache.txt")) and
-                          os.path.join(d, f) != os.path.join(ROOT, "build")]
+                          if not os.path.isfile(os.path.join(d, f, "CMakeCache.txt"))]
             paths += [os.path.relpath(os.path.join(d, f), ROOT) for f in names]
     return sorted(p for p in paths
                   if not p.startswith(DATA) and os.path.isfile(os.path.join(ROOT, p)))
