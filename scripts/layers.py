@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Checks the project's layering against the table of allowed arrows (cmake/layers.txt).
 
-Every `#include "..."` of a tracked C++ file and every link list of the CMake files (the DEPS and
-PRIVATE_DEPS of the project's target helpers, target_link_libraries) is an arrow from the unit
-that holds the file or defines the target to the unit of what it names. An arrow the table does
-not allow, an include of another unit's `internal/` header, and a link to a target that does not
-exist are reported with file and line; the exit status is 1 when there is any.
+Two readings, one table. The text: every `#include "..."` of a tracked C++ file and every link list
+of the CMake files (the DEPS and PRIVATE_DEPS of the project's target helpers,
+target_link_libraries) is an arrow from the unit that holds the file or defines the target to the
+unit of what it names; these are reported with the file and line that spell them, and an include
+of another unit's `internal/` header too. The build (scripts/layers_build.py, in build/asan unless
+--build names another folder, which it brings up to date first): the headers each object really
+read and the link items CMake resolved for each target, whatever spelled them; an arrow the text
+already named is not repeated. An arrow the table does not allow, and a link to a target that does
+not exist, make the exit status 1.
 
 The table: one line per unit, `UNIT [FOLDER ...] : USES ...`. A unit is a folder (the UNIT
 itself unless FOLDERs are listed, for a unit spread over several folders); a file belongs to the
@@ -13,13 +17,17 @@ unit of the longest folder that holds it. A unit may use what it lists and every
 units may use. The table itself must have no cycle.
 """
 
+import argparse
 import os
 import re
 import subprocess
 import sys
 
+import layers_build
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # --root DIR checks another tree
 TABLE = os.path.join("cmake", "layers.txt")
+BUILD = os.path.join("build", "asan")  # the sanitizer build of `scripts/dev test`
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 DATA = "tests/data/"  # test inputs, the layering check's own small tree among them
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -78,19 +86,24 @@ class Table:
 
 
 def tracked_files():
-    """The files git knows (tracked, or new and not ignored); every file outside a checkout."""
+    """The files git knows (tracked, or new and not ignored); outside a checkout every file but
+    those of build folders."""
     listing = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
                              cwd=ROOT, capture_output=True, text=True)
     if listing.returncode == 0 and os.path.isdir(os.path.join(ROOT, ".git")):
         paths = listing.stdout.splitlines()
     else:
-        paths = [os.path.relpath(os.path.join(d, f), ROOT)
-                 for d, _, names in os.walk(ROOT) for f in names]
+        paths = []
+        for d, folders, names in os.walk(ROOT):
+            folders[:] = [f for f in folders
+                          if not os.path.isfile(os.path.join(d, f, "CMakeCache.txt"))]
+            paths += [os.path.relpath(os.path.join(d, f), ROOT) for f in names]
     return sorted(p for p in paths
                   if not p.startswith(DATA) and os.path.isfile(os.path.join(ROOT, p)))
 
 
-def check_includes(table, files, problems):
+def check_includes(table, files, problems, reported):
+    """`reported` gets the arrows (unit, unit) of the includes reported."""
     for path in files:
         if not path.endswith(SOURCE_ENDINGS):
             continue
@@ -113,6 +126,7 @@ def check_includes(table, files, problems):
                     problems.append(f"{where}: {source} includes {included}, internal to {target}")
                 elif not table.allows(source, target):
                     problems.append(f"{where}: {source} may not include {included} ({target})")
+                    reported.add((source, target))
 
 
 # The project's own target helpers and CMake's link command, with the keywords that end or
@@ -168,7 +182,9 @@ def cmake_calls(path):
     return calls
 
 
-def check_links(table, files, problems):
+def check_links(table, files, problems, reported):
+    """`reported` gets the links (target, target) reported; returns the unit of each target
+    defined."""
     defined = {}  # target -> (unit, where)
     links = []  # (target, dependency, where)
     for path in files:
@@ -207,26 +223,35 @@ def check_links(table, files, problems):
             problems.append(f"{where}: {target} or {dependency} lies in no unit of {TABLE}")
         elif not table.allows(source, target_unit):
             problems.append(f"{where}: {target} ({source}) may not link {dependency} ({target_unit})")
+            reported.add((target, dependency))
+    return {name: unit for name, (unit, _) in defined.items()}
 
 
 def main():
     global ROOT
-    if len(sys.argv) == 3 and sys.argv[1] == "--root":
-        ROOT = os.path.abspath(sys.argv[2])
-    elif len(sys.argv) != 1:
-        print("usage: layers.py [--root DIR]", file=sys.stderr)
-        return 2
+    parser = argparse.ArgumentParser(description="Checks the layering against cmake/layers.txt.")
+    parser.add_argument("--root", help="the tree to check (this one by default)")
+    parser.add_argument("--build", help=f"its configured build to read (ROOT/{BUILD} by default)")
+    args = parser.parse_args()
+    if args.root:
+        ROOT = os.path.abspath(args.root)
+    build = os.path.abspath(args.build) if args.build else os.path.join(ROOT, BUILD)
+    shown = os.path.relpath(build, ROOT) if build.startswith(ROOT + os.sep) else build
     table = Table(TABLE)
     problems = list(table.problems)
     files = tracked_files()
-    check_includes(table, files, problems)
-    check_links(table, files, problems)
+    arrows, links = set(), set()
+    check_includes(table, files, problems, arrows)
+    defined = check_links(table, files, problems, links)
+    if layers_build.refresh(build, shown, problems):
+        layers_build.check_reads(table, ROOT, build, shown, arrows, problems)
+        layers_build.check_links(table, build, defined, links, problems)
     for p in problems:
         print(p)
     if problems:
         print(f"layers: {len(problems)} problem(s) against {TABLE}")
         return 1
-    print(f"layers: every include and link follows {TABLE}")
+    print(f"layers: every include and link follows {TABLE}, in the sources and in {shown}")
     return 0
 
 

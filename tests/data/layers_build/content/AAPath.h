@@ -1,0 +1,7 @@
+#pragma once
+
+namespace content {
+
+int PathDepth();
+
+}  // namespace content

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+
+int LogLevel();
+
+}  // namespace engine
