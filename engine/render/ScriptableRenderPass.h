@@ -42,9 +42,11 @@ class ScriptableRenderPass {
 
   bool isCrossStackPass() const { return m_IsCrossStackPass; }
   void SetIsCrossStackPass(bool value) { m_IsCrossStackPass = value; }
-  // The pass's own blits end the render pass it was bound in (a blit binds its destination
-  // alone), so the depth store in force is applied there rather than at the end of the frame.
-  // False unless the pass says so; a renderer that plans store actions reads it.
+  // The pass's own commands end the camera's render pass in the middle of the frame (a blit
+  // binds its destination alone; a pass may also be bound to a target of its own), so the store
+  // actions in force are applied there rather than at the end of the frame, and the next
+  // binding starts from what they kept. False unless the pass says so; a renderer that plans
+  // load and store actions reads it.
   bool endsRenderPass() const { return m_EndsRenderPass; }
   void SetEndsRenderPass(bool value) { m_EndsRenderPass = value; }
 

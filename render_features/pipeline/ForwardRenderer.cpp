@@ -176,7 +176,7 @@ void ForwardRenderer::SetupBaseCamera(ScriptableRenderContext& context,
     m_FinalBlit.Setup(color, true, color);
     EnqueuePass(&m_FinalBlit);
   }
-  StoreDepthWhereRenderPassesEnd();
+  KeepCameraTargetsWhereRenderPassesEnd();
 }
 
 void ForwardRenderer::FinishRendering(CommandBuffer& cmd) {

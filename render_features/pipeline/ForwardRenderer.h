@@ -26,10 +26,12 @@
 // Load/store plan: the passes the features queued, and the renderer's opaque, skybox and
 // transparent passes, get load and store actions from the events at which the pipeline changes
 // render target in this camera's frame (SetupDrawPassLoadStoreAction). The plan assumes a pass's
-// render pass lasts until the next change event; a queued pass whose own blits end it
-// (endsRenderPass) stores depth instead of discarding it when a later pass of the camera draws
-// against the camera depth, so the transparents after a full-screen blur still test against the
-// opaques. Every other pass keeps the plan.
+// render pass lasts until the next change event. Where a queued pass ends it itself
+// (endsRenderPass: its own copies, or a target of its own), the camera binding it ends stores
+// the colour when a later pass binds the camera colour, and the depth when a later pass draws
+// against the camera depth, and the next binding loads them, whatever the plan gives it: a frame
+// capture or a blur before the transparents leaves the scene, and the transparents still test
+// against the opaques. Every other pass keeps the plan.
 #pragma once
 
 #include <cstdint>
@@ -130,13 +132,16 @@ class ForwardRenderer final : public engine::ScriptableRenderer {
                           engine::RenderingData& renderingData);
   void PlanQueuedPasses(const LoadStorePlan& plan, engine::RenderBufferLoadAction colorLoad,
                         engine::RenderBufferLoadAction depthLoad);
-  // After all passes are queued: a pass that ends the render pass with its own blits stores depth
-  // when a later pass of the camera still draws against the camera depth.
-  void StoreDepthWhereRenderPassesEnd();
+  // After all passes are queued, for each pass that ends the render pass itself: the camera
+  // binding it ends stores colour when a later pass binds the camera colour, and depth when a
+  // later pass draws against the camera depth; the next binding of each loads it.
+  void KeepCameraTargetsWhereRenderPassesEnd();
   // The pass is bound to the camera depth and draws against it (or copies it, as the depth copy
-  // does); passes that end the render pass with their own blits and the renderer's colour copies
-  // do not.
+  // does); passes that end the render pass themselves and the renderer's colour copies do not.
   bool NeedsCameraDepth(const engine::ScriptableRenderPass& pass) const;
+  // The pass's binding includes the camera's colour target, or its depth target.
+  bool BindsCameraColor(const engine::ScriptableRenderPass& pass) const;
+  bool BindsCameraDepth(const engine::ScriptableRenderPass& pass) const;
 
   engine::DrawObjectsPass m_DrawOpaque;
   DrawSkyboxPass m_DrawSkybox;

@@ -61,20 +61,74 @@ bool ForwardRenderer::NeedsCameraDepth(const ScriptableRenderPass& pass) const {
   if (pass.endsRenderPass() || &pass == &m_CopyColor || &pass == &m_FinalBlit ||
       &pass == &m_UIBlurPass || &pass == &m_BlitBlurredUIPass)
     return false;
+  return BindsCameraDepth(pass);
+}
+
+bool ForwardRenderer::BindsCameraColor(const ScriptableRenderPass& pass) const {
+  if (!pass.overrideCameraTarget()) return true;
+  return std::any_of(pass.colorAttachments().begin(), pass.colorAttachments().end(),
+                     [this](const RenderTargetIdentifier& color) {
+                       return color == RenderTargetIdentifier::CameraTarget() ||
+                              color == cameraColorTarget();
+                     });
+}
+
+bool ForwardRenderer::BindsCameraDepth(const ScriptableRenderPass& pass) const {
   const RenderTargetIdentifier& depth = pass.depthAttachment();
   return depth == RenderTargetIdentifier::CameraTarget() || depth == cameraDepthTarget();
 }
 
-void ForwardRenderer::StoreDepthWhereRenderPassesEnd() {
+namespace {
+
+RenderBufferStoreAction ColorStore(const ScriptableRenderPass& pass) {
+  return pass.IsColorStoreActionOverridden(0) ? pass.colorStoreActions()[0]
+                                              : RenderBufferStoreAction::Store;
+}
+
+RenderBufferStoreAction DepthStore(const ScriptableRenderPass& pass) {
+  return pass.IsDepthStoreActionOverridden() ? pass.depthStoreAction()
+                                             : RenderBufferStoreAction::Store;
+}
+
+}  // namespace
+
+void ForwardRenderer::KeepCameraTargetsWhereRenderPassesEnd() {
   std::vector<ScriptableRenderPass*> order = m_ActiveRenderPassQueue;
   SortInRunOrder(order);
+  const auto bindsColor = [this](const ScriptableRenderPass* p) { return BindsCameraColor(*p); };
+  const auto bindsDepth = [this](const ScriptableRenderPass* p) { return BindsCameraDepth(*p); };
+  const auto needsDepth = [this](const ScriptableRenderPass* p) { return NeedsCameraDepth(*p); };
   for (auto it = order.begin(); it != order.end(); ++it) {
     ScriptableRenderPass& pass = **it;
-    if (!pass.endsRenderPass() || pass.depthStoreAction() != RenderBufferStoreAction::DontCare)
-      continue;
-    if (std::any_of(it + 1, order.end(),
-                    [this](const ScriptableRenderPass* later) { return NeedsCameraDepth(*later); }))
-      pass.ConfigureDepthStoreAction(RenderBufferStoreAction::Store);
+    if (!pass.endsRenderPass()) continue;
+    // The camera binding the pass ends: its own, or, for a pass bound to a target of its own, the
+    // last one before it. Without one nothing of the camera has been drawn yet.
+    const auto held = std::find_if(std::make_reverse_iterator(it + 1), order.rend(), bindsColor);
+    if (held == order.rend()) continue;
+    const auto nextColor = std::find_if(it + 1, order.end(), bindsColor);
+    const auto nextDepth = std::find_if(it + 1, order.end(), bindsDepth);
+    const bool keepColor = nextColor != order.end();
+    const bool keepDepth = std::any_of(it + 1, order.end(), needsDepth);
+    ScriptableRenderPass& binding = **held;
+    // The pass copies from the camera's targets; a binding whose store actions change here is no
+    // longer the one before it either: both keep what earlier bindings drew.
+    bool restarts = &binding == &pass;
+    if (keepColor && ColorStore(binding) != RenderBufferStoreAction::Store) {
+      binding.ConfigureColorStoreAction(RenderBufferStoreAction::Store);
+      restarts = true;
+    }
+    if (keepDepth && DepthStore(binding) != RenderBufferStoreAction::Store) {
+      binding.ConfigureDepthStoreAction(RenderBufferStoreAction::Store);
+      restarts = true;
+    }
+    if (restarts && std::any_of(held + 1, order.rend(), bindsColor)) {
+      binding.ConfigureColorLoadAction(RenderBufferLoadAction::Load);
+      if (keepDepth) binding.ConfigureDepthLoadAction(RenderBufferLoadAction::Load);
+    }
+    // The next binding of the camera's targets starts a new render pass on what was stored.
+    if (keepColor) (*nextColor)->ConfigureColorLoadAction(RenderBufferLoadAction::Load);
+    if (keepDepth && nextDepth != order.end())
+      (*nextDepth)->ConfigureDepthLoadAction(RenderBufferLoadAction::Load);
   }
 }
 
@@ -164,5 +218,5 @@ void ForwardRenderer::SetupOverlayCamera(ScriptableRenderContext& context,
     m_FinalBlit.Setup(intermediate, false);
     EnqueuePass(&m_FinalBlit);
   }
-  StoreDepthWhereRenderPassesEnd();
+  KeepCameraTargetsWhereRenderPassesEnd();
 }

@@ -5,7 +5,6 @@
 #include "engine/core/Exceptions.h"
 #include "engine/render/DrawObjectsPass.h"
 #include "engine/render/ScriptableRenderContext.h"
-#include "engine/render/ScriptableRenderer.h"
 #include "render_features/pipeline/PassRecording.h"
 
 using namespace engine;
@@ -36,6 +35,11 @@ PlanarReflectionPass::PlanarReflectionPass(RenderPassEvent evt, RenderQueueRange
     m_ShaderTagIdList = DrawObjectsPass::DefaultShaderTags();
   m_BlurOffset = 0.01f;
   m_DepthState.depthState = DepthState{true, CompareFunction::LessEqual};
+  // Its binding of the reflection map ends the camera's binding an earlier pass of the camera
+  // made; the renderer keeps what that one drew for the passes after this one. The target is
+  // known before the first configure step, so the renderer plans with it from the first frame.
+  SetEndsRenderPass(true);
+  ConfigureTarget(m_ReflectionMapHandle, m_ReflectionMapHandle);
 }
 
 void PlanarReflectionPass::UpdatePlane(const glm::vec3& position, const glm::vec3& normal,
@@ -112,8 +116,7 @@ void PlanarReflectionPass::Configure(CommandBuffer& cmd,
   m_TextureDescriptor = desc;
   cmd.GetTemporaryRT(ReflectionMapId(), desc, FilterMode::Bilinear);
   // The pass draws only into the reflection map: bound as its target, the camera's own targets
-  // are first bound (and cleared) by the camera's next pass, whose planned load actions are then
-  // never asked to keep what this pass's switch of targets would have ended.
+  // are first bound (and cleared) by the camera's next pass when no earlier pass bound them.
   ConfigureTarget(m_ReflectionMapHandle, m_ReflectionMapHandle);
   ConfigureClear(ClearFlag::All, kClearColor);
 }
@@ -192,29 +195,9 @@ void PlanarReflectionPass::Execute(ScriptableRenderContext& context, RenderingDa
         if (m_BlurOn && m_BlurIterations >= 1 && m_BlurMaterial && m_BlurMaterial->GetShader())
           BlurReflectionMap(cam, cmd);
         cmd.SetViewProjectionMatrices(cam.GetViewMatrix(), cam.GetGPUProjectionMatrix());
-        RestoreCameraTargets(cam, cmd);
       },
       // Only a reflection drawn to the end is published.
       [&](CommandBuffer& cmd) { cmd.SetGlobalTexture(ReflectionMapId(), m_ReflectionMapHandle); });
-}
-
-void PlanarReflectionPass::RestoreCameraTargets(const CameraData& cam, CommandBuffer& cmd) const {
-  // Binding the reflection map ended the camera's own binding when an earlier pass had made one.
-  // The passes after this one expect it still bound with their planned actions (loads they need
-  // not do), so it is bound again as it was: contents loaded, this pass's planned store actions.
-  // A depth the plan discarded at the switch is cleared again: at event 0 nothing has drawn
-  // into it yet.
-  ScriptableRenderer* renderer = cam.renderer;
-  if (!renderer || !renderer->IsCameraColorTargetBound()) return;
-  const RenderBufferStoreAction colorStore =
-      IsColorStoreActionOverridden(0) ? colorStoreActions()[0] : RenderBufferStoreAction::Store;
-  const RenderBufferStoreAction depthStore =
-      IsDepthStoreActionOverridden() ? depthStoreAction() : RenderBufferStoreAction::Store;
-  const RenderBufferLoadAction depthLoad = depthStore == RenderBufferStoreAction::DontCare
-                                               ? RenderBufferLoadAction::Clear
-                                               : RenderBufferLoadAction::Load;
-  cmd.SetRenderTarget(renderer->cameraColorTarget(), RenderBufferLoadAction::Load, colorStore,
-                      renderer->cameraDepthTarget(), depthLoad, depthStore);
 }
 
 void PlanarReflectionPass::OnCameraCleanup(CommandBuffer* cmd) {

@@ -72,8 +72,6 @@ class PlanarReflectionPass : public engine::ScriptableRenderPass {
   const glm::vec3& normal() const { return m_Normal; }
 
  private:
-  void RestoreCameraTargets(const engine::CameraData& cam, engine::CommandBuffer& cmd) const;
-
   engine::FilteringSettings m_FilteringSettings;
   std::vector<engine::ShaderTagId> m_ShaderTagIdList;
   engine::RenderTargetIdentifier m_ReflectionMapHandle;

@@ -12,6 +12,8 @@ BlurPass::BlurPass(RenderPassEvent evt, int blurCount)
     : m_BlurCount(blurCount), m_Pyramid(DualKawaseBlur::MakePyramid(blurCount)) {
   SetProfilingName("BlurPass");
   SetRenderPassEvent(evt);
+  // Its blits read the camera colour and end the camera's binding in the middle of the frame.
+  SetEndsRenderPass(true);
   (void)k_MaxPyramidSize;
   (void)m_WaitCount;
 }

@@ -35,6 +35,7 @@ void UIDrawModelFeature::AddRenderPasses(ScriptableRenderer& renderer,
   if (!IsUsing || !m_Pass) return;
   m_Pass->isStackCamera = renderingData.cameraData.resolveFinalTarget;
   m_Pass->isBaseCamera = renderingData.cameraData.renderType == CameraRenderType::Base;
+  m_Pass->ConfigureTargetForCamera();
   renderer.EnqueuePass(m_Pass.get());
 }
 

@@ -75,8 +75,9 @@ void UIDrawModelPass::RestoreMainLightInfo(CommandBuffer& cmd, const LightData& 
   const int index = lightData.mainLightIndex;
   if (index >= 0 && index < static_cast<int>(lightData.visibleLights.size())) {
     const VisibleLight& light = lightData.visibleLights[static_cast<size_t>(index)];
-    // A position, unlike a direction, keeps w = 1: that is what the pipeline itself publishes,
-    // and what a shader needs to tell a point or spot light from a directional one.
+    // A point or spot light's position keeps w = 1, as the pipeline publishes it at the camera's
+    // set-up: shaders tell a position from a direction by w, so a w of 0 here would turn the
+    // main light into a directional one for the rest of the frame.
     const glm::vec4 position = light.lightType == LightType::Directional
                                    ? glm::vec4(-glm::vec3(light.localToWorldMatrix[2]), 0.0f)
                                    : glm::vec4(glm::vec3(light.localToWorldMatrix[3]), 1.0f);
@@ -90,14 +91,18 @@ void UIDrawModelPass::RestoreMainLightInfo(CommandBuffer& cmd, const LightData& 
   }
 }
 
-void UIDrawModelPass::Configure(CommandBuffer& cmd, const RenderTextureDescriptor&) {
+void UIDrawModelPass::ConfigureTargetForCamera() {
   // A side of 0 or less has no texture to draw into: such a pass draws nothing.
-  if (!isBaseCamera || m_RTSize.x <= 0 || m_RTSize.y <= 0) {
+  if (isBaseCamera && m_RTSize.x > 0 && m_RTSize.y > 0)
+    ConfigureTarget(m_RTHandle, m_RTHandle);
+  else
     ResetTarget();
-    return;
-  }
+}
+
+void UIDrawModelPass::Configure(CommandBuffer& cmd, const RenderTextureDescriptor&) {
+  ConfigureTargetForCamera();
+  if (!overrideCameraTarget()) return;
   EnsureRenderTarget(cmd, m_RTHandle.NameId());
-  ConfigureTarget(m_RTHandle, m_RTHandle);
   ConfigureClear(ClearFlag::All, Rgba(0.0f, 0.0f, 0.0f, 0.0f));
   ConfigureColorStoreAction(RenderBufferStoreAction::Store);
   ConfigureDepthStoreAction(RenderBufferStoreAction::DontCare);

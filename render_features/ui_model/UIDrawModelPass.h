@@ -42,6 +42,11 @@ class UIDrawModelPass : public engine::ScriptableRenderPass {
   void RestoreMainLightInfo(engine::CommandBuffer& cmd, const engine::LightData& lightData,
                             const engine::CameraData& cameraData);
 
+  // The model texture on a base camera (with a texture side above 0), else the camera's targets.
+  // Set when the pass is scheduled for a camera, so that the renderer plans the camera's
+  // bindings with it, and again at the configure step.
+  void ConfigureTargetForCamera();
+
   void FrameCleanup(engine::CommandBuffer* cmd) override;
   void Configure(engine::CommandBuffer& cmd,
                  const engine::RenderTextureDescriptor& cameraTextureDescriptor) override;

@@ -60,8 +60,9 @@ RenderTest::~RenderTest() {
   HookFeature::Hooks().clear();
 }
 
-void RenderTest::MakePipeline(Json features, const std::string& type) {
-  Json asset = {{"renderers", Json::array({Json{{"type", type}, {"features", features}}})}};
+void RenderTest::MakePipeline(Json features, const std::string& type, Json fields) {
+  Json asset = {{"renderers",
+                 Json::array({Json{{"type", type}, {"features", features}, {"fields", fields}}})}};
   m_Pipeline.reset();
   m_Pipeline = std::make_unique<RenderPipeline>(asset);
   m_Pipeline->Attach(Eng());

@@ -60,9 +60,10 @@ class RenderTest : public testing_support::EngineTest {
   RenderTest();
   ~RenderTest() override;
 
-  // A pipeline with one renderer of `type` and these feature entries.
+  // A pipeline with one renderer of `type`, these feature entries and renderer fields.
   void MakePipeline(engine::Json features = engine::Json::array(),
-                    const std::string& type = "MinimalRenderer");
+                    const std::string& type = "MinimalRenderer",
+                    engine::Json fields = engine::Json::object());
   engine::Camera* MakeCamera(const std::string& name, glm::vec3 position,
                              engine::CameraRenderType type = engine::CameraRenderType::Base);
   engine::MeshRenderer* MakeObject(const std::string& name, std::shared_ptr<engine::Mesh> mesh,

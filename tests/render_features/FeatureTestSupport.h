@@ -19,7 +19,9 @@ class FeatureTest : public RenderTest {
   }
   ~FeatureTest() override { tools::ResetProcessState(); }
 
-  void MakeForward(engine::Json features) { MakePipeline(std::move(features), "ForwardRenderer"); }
+  void MakeForward(engine::Json features, engine::Json fields = engine::Json::object()) {
+    MakePipeline(std::move(features), "ForwardRenderer", std::move(fields));
+  }
   ForwardRenderer& Forward() { return dynamic_cast<ForwardRenderer&>(m_Pipeline->GetRenderer(0)); }
   template <class T>
   T* Feature(size_t index = 0) {

@@ -186,7 +186,9 @@ TEST_F(UIModelTest, MainLightIsWhiteFromTheFrontDuringTheDrawAndTheFramesAfter) 
     int mask;
   } rows[] = {
       {"directional", true, LightType::Directional, {0, 0, -1, 0}, {1, 0.5f, 0.25f, 1}, 5},
+      // A point or spot light keeps w = 1 after the pass: it stays a light at a position.
       {"point", true, LightType::Point, {3, 4, 5, 1}, {1, 0.5f, 0.25f, 1}, 5},
+      {"spot", true, LightType::Spot, {3, 4, 5, 1}, {1, 0.5f, 0.25f, 1}, 5},
       {"none", false, LightType::Directional, {0, 0, 1, 0}, {0, 0, 0, 1}, 0},
   };
   MakeCamera("Base", {1, 2, -10});
@@ -221,6 +223,8 @@ TEST_F(UIModelTest, MainLightIsWhiteFromTheFrontDuringTheDrawAndTheFramesAfter) 
     EXPECT_EQ(vectors[5]->vector, row.color);
     EXPECT_EQ(ints[1]->value, static_cast<float>(row.mask));
     EXPECT_EQ(Shader::GetGlobalVector("_MainLightColor"), row.color);
+    const glm::vec4 after = Shader::GetGlobalVector("_MainLightPosition");
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(after[i], row.position[i], 1e-6f);
     EXPECT_EQ(Shader::GetGlobalInteger("_MainLightLayerMask"), row.mask);
     RenderSettings::SetSun(nullptr);
     if (go) Object::DestroyImmediate(go);

@@ -26,9 +26,9 @@ class UISceneTest : public FeatureTest {
     Eng().Layers().SetLayerName(kBlurredUILayer, "BlurredUI");
   }
 
-  // The forward renderer with these features, the two cameras and the objects.
-  void MakeUIScene(engine::Json features) {
-    MakeForward(std::move(features));
+  // The forward renderer with these features and fields, the two cameras and the objects.
+  void MakeUIScene(engine::Json features, engine::Json fields = engine::Json::object()) {
+    MakeForward(std::move(features), std::move(fields));
     m_Base = MakeCamera("Base", {0, 0, -5});
     m_Base->SetCullingMask(1);
     m_Overlay = MakeCamera("UI", {0, 0, -5}, engine::CameraRenderType::Overlay);
