@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Exceptions.h"
@@ -44,26 +46,68 @@ void AddAsset(BundleWriter& writer, const ContentAsset& asset) {
     writer.Add(asset.name, asset.type, TextBytes(DumpJson(asset.payload)));
 }
 
-// Makes every JSON-stored asset through the engine's readers, with all the version's bundles
-// open (a material collection names materials and meshes of any of them).
-void CheckTypedAssets(const ContentSource& source, const std::vector<std::string>& bundleFiles) {
-  std::vector<std::shared_ptr<AssetBundle>> opened;
-  struct Closer {
-    std::vector<std::shared_ptr<AssetBundle>>& bundles;
-    ~Closer() {
-      for (auto& b : bundles) b->Unload(true);
-    }
-  } closer{opened};
-  for (const std::string& file : bundleFiles) {
-    AssetBundleOpenResult result = AssetBundle::Open(file);
-    if (!result.bundle) throw IOException("a built bundle does not open: " + result.error);
-    opened.push_back(result.bundle);
+// Calls `f` with every string of a payload, at any depth.
+template <class F>
+void ForEachString(const Json& value, F&& f) {
+  if (value.is_string()) {
+    f(value.get_ref<const std::string&>());
+  } else if (value.is_structured()) {
+    for (const Json& item : value) ForEachString(item, f);
   }
+}
+
+// The bundles to hold open while the assets of bundle `first` are made: that bundle, then those
+// that hold an asset one of its JSON-stored assets names (as any string of its payload), and so on
+// for what those assets name in turn. `holder` gives each asset name its bundle and asset.
+std::vector<size_t> BundlesToOpen(
+    const ContentSource& source, size_t first,
+    const std::map<std::string, std::pair<size_t, const ContentAsset*>, std::less<>>& holder) {
+  std::vector<size_t> bundles{first};
+  std::set<size_t> listed{first};
+  std::vector<const ContentAsset*> toRead;
+  std::set<const ContentAsset*> read;
+  for (const ContentAsset& asset : source.bundles[first].assets)
+    if (!asset.IsText()) toRead.push_back(&asset);
+  while (!toRead.empty()) {
+    const ContentAsset* asset = toRead.back();
+    toRead.pop_back();
+    if (!read.insert(asset).second) continue;
+    ForEachString(asset->payload, [&](const std::string& name) {
+      auto it = holder.find(name);
+      if (it == holder.end()) return;
+      auto [bundle, named] = it->second;
+      if (listed.insert(bundle).second) bundles.push_back(bundle);
+      if (!named->IsText()) toRead.push_back(named);
+    });
+  }
+  return bundles;
+}
+
+// Opens each built bundle and makes every JSON-stored asset through the engine's readers, one
+// bundle at a time: a bundle is opened with the bundles that hold what its assets name (a
+// material collection may name materials and meshes of any of the version's bundles), checked and
+// closed before the next, so the files open at once stay few however many bundles there are.
+void CheckTypedAssets(const ContentSource& source, const std::vector<std::string>& bundleFiles) {
+  std::map<std::string, std::pair<size_t, const ContentAsset*>, std::less<>> holder;
+  for (size_t i = 0; i < source.bundles.size(); ++i)
+    for (const ContentAsset& asset : source.bundles[i].assets) holder[asset.name] = {i, &asset};
   for (size_t i = 0; i < source.bundles.size(); ++i) {
+    std::vector<std::shared_ptr<AssetBundle>> opened;
+    struct Closer {
+      std::vector<std::shared_ptr<AssetBundle>>& bundles;
+      ~Closer() {
+        for (auto& b : bundles) b->Unload(true);
+      }
+    } closer{opened};
+    for (size_t b : BundlesToOpen(source, i, holder)) {
+      AssetBundleOpenResult result = AssetBundle::Open(bundleFiles[b]);
+      if (!result.bundle) throw IOException("a built bundle does not open: " + result.error);
+      opened.push_back(result.bundle);
+    }
     for (const ContentAsset& asset : source.bundles[i].assets) {
       if (asset.IsText()) continue;
       try {
-        if (!opened[i]->LoadAsset(asset.name))
+        if (!opened.front()->LoadAsset(asset.name))
           throw InvalidOperationException("the engine made nothing of it");
       } catch (const std::exception& e) {
         // The engine's message names the staged bundle; the source file says more.

@@ -27,11 +27,18 @@ struct PipelinedFileWriterState : std::enable_shared_from_this<PipelinedFileWrit
   std::optional<Md5> hasher;
   std::int64_t written = 0;
 
-  // With the lock held: hands the queue to a worker unless one has it.
-  void StartDrain() {
+  // With the lock held: hands the queue to a worker unless one has it. Once the engine shuts
+  // down its workers are gone (and code run by the objects it destroys may still write), so the
+  // queue is written here, on the calling thread, and the lock is let go.
+  void StartDrain(std::unique_lock<std::mutex>& lock) {
     if (draining) return;
     draining = true;
-    WorkerPool::Current().Enqueue([self = shared_from_this()] { self->Drain(); });
+    if (WorkerPool* pool = WorkerPool::CurrentIfRunning()) {
+      pool->Enqueue([self = shared_from_this()] { self->Drain(); });
+      return;
+    }
+    lock.unlock();
+    Drain();
   }
 
   void Drain() {
@@ -119,22 +126,25 @@ void PipelinedFileWriter::Submit(bool refill) {
     m_Block = std::move(m_State->spare.back());
     m_State->spare.pop_back();
   }
-  m_State->StartDrain();
+  m_State->StartDrain(lock);
 }
 
 Task<PipelinedFileWriter::Outcome> PipelinedFileWriter::Finish() {
   ENGINE_ASSERT(!m_Finished, "a writer finishes once");
   m_Finished = true;
   TaskCompletionSource<Outcome> source;
-  Task<Outcome> task = source.GetTask();
-  std::unique_lock lock(m_State->mutex);
-  if (!m_Block.empty()) {
-    m_State->queuedBytes += m_Block.size();
-    m_State->pending.push_back(std::move(m_Block));
+  {
+    std::unique_lock lock(m_State->mutex);
+    if (!m_Block.empty()) {
+      m_State->queuedBytes += m_Block.size();
+      m_State->pending.push_back(std::move(m_Block));
+    }
+    m_State->finish = source;
+    m_State->StartDrain(lock);
   }
-  m_State->finish = source;
-  m_State->StartDrain();
-  return task;
+  // Taken once the drain has begun: during shutdown the file is written by now, and a task that
+  // waited for that completion would be abandoned (nothing resumes then) rather than complete.
+  return source.GetTask();
 }
 
 }  // namespace engine

@@ -9,7 +9,9 @@
 // a Write that would go past that waits for them (only a stalled disk gets there).
 //
 // Write and Finish are called from one thread at a time. The workers hold the writer's state, so
-// the object may go away while they still write (the outcome is then dropped).
+// the object may go away while they still write (the outcome is then dropped). Once the engine
+// shuts down (its workers are gone) the blocks are written on the calling thread: a file finished
+// then is whole when Finish returns, and its task is already complete.
 #pragma once
 
 #include <cstdint>

@@ -25,7 +25,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // The pool of the running engine.
+  // The pool of the running engine; asked for during shutdown it stops the process (an assert),
+  // so code that may run then asks CurrentIfRunning.
   static WorkerPool& Current();
   // The running engine's pool; null when no engine runs or it is shutting down.
   static WorkerPool* CurrentIfRunning();

@@ -32,7 +32,9 @@ void Engine::Shutdown() {
   // objects that go below, and every coroutine frame is freed. Work already queued on the workers
   // finishes (a file move is not cut short); its continuations are abandoned like the rest.
   // Services go before the objects, so what they end (requests in flight, whose completion
-  // handlers are released unrun) is freed with the rest.
+  // handlers are released unrun) is freed with the rest. From the first step on there are no
+  // workers for new work either (WorkersIfRunning is null): what the services and objects still
+  // do (an OnDestroy writing a file) runs on this thread.
   m_ShuttingDown = true;
   m_Dispatcher.Stop();
   m_Workers.reset();

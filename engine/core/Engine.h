@@ -71,7 +71,11 @@ class Engine {
 
   Clock& GetClock() { return m_Clock; }
   Dispatcher& GetDispatcher() { return m_Dispatcher; }
-  WorkerPool& Workers() { return *m_Workers; }
+  // While the engine runs (WorkersIfRunning where code may run during shutdown).
+  WorkerPool& Workers() {
+    ENGINE_ASSERT(m_Workers, "the engine is shutting down: its workers are gone");
+    return *m_Workers;
+  }
   // Null once the engine has begun to shut down (its workers are gone).
   WorkerPool* WorkersIfRunning() { return m_ShuttingDown ? nullptr : m_Workers.get(); }
   TimerQueue& Timers() { return m_Timers; }

@@ -70,6 +70,9 @@ class CpuDevice {
   RenderTexture* CameraTarget() const { return m_CameraTarget; }
 
   void Execute(const CommandBuffer& cmd);
+  // Whether Execute takes commands of type C: it has a Handle overload of its own.
+  template <class C>
+  static constexpr bool Handles();
   RenderTexture* Resolve(const RenderTargetIdentifier& id) const;
 
   void SetRenderTarget(const commands::SetRenderTarget& binding);
@@ -155,5 +158,12 @@ class CpuDevice {
   std::deque<int> m_PassedFences;  // the most recent ones
   CpuDevice* m_Previous = nullptr;
 };
+
+template <class C>
+constexpr bool CpuDevice::Handles() {
+  // The overload of exactly this type: a call would also take a base class's handler and run a
+  // command type derived from another as its base.
+  return requires { static_cast<void (CpuDevice::*)(const C&)>(&CpuDevice::Handle); };
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Handle for its type, which runs it and, while a camera is recording, records it.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "engine/render/CpuDevice.h"
@@ -26,10 +27,10 @@ void CpuDevice::Execute(const CommandBuffer& cmd) {
   for (const Command& command : cmd.Commands()) {
     std::visit(
         [this](const auto& c) {
-          // Without this a new command type would only show as an overload-resolution error.
-          static_assert(
-              requires { Handle(c); },
-              "a render command type needs its own CpuDevice::Handle overload");
+          // Without this a new command type would only show as an overload-resolution error,
+          // or, derived from another command, run as its base.
+          static_assert(Handles<std::remove_cvref_t<decltype(c)>>(),
+                        "a render command type needs its own CpuDevice::Handle overload");
           Handle(c);
         },
         command);

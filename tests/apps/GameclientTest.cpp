@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "engine/core/Files.h"
@@ -288,4 +289,49 @@ TEST_F(GameclientTest, ServeWithoutVersionOnlyServesFilesAndStopsOnInterrupt) {
   EXPECT_NE(busy.err.find("cannot listen on 127.0.0.1:" + port), std::string::npos) << busy.err;
   EXPECT_EQ(server.Stop(SIGINT), 0);
   EXPECT_NE(server.Out().find("stopped (SIGINT)"), std::string::npos);
+}
+
+TEST_F(GameclientTest, ContentOfThousandsOfBundlesBuildsUnderALowOpenFileLimitAndABootUpdatesToIt) {
+  // The sample's next version with far more bundles than the programs may hold open at once.
+  constexpr int kAdded = 2000;
+  constexpr rlim_t kOpenFiles = 256;
+  std::string source = dir / "source";
+  std::filesystem::copy(std::string(SAMPLES_DIR) + "/content/101", source,
+                        std::filesystem::copy_options::recursive);
+  Json manifest = ParseJson(File::ReadAllText(source + "/content.json"));
+  for (int i = 0; i < kAdded; ++i) {
+    std::string name = "many_" + std::to_string(i);
+    manifest["bundles"].push_back({{"name", name}});
+    Directory::CreateDirectory(source + "/bundles/" + name);
+    File::WriteAllText(source + "/bundles/" + name + "/" + name + ".txt", name);
+  }
+  File::WriteAllText(source + "/content.json", DumpJson(manifest));
+  std::string cdn = dir / "cdn";
+  auto made = RunProcess(
+      {GAMECLIENT_BINARY, "make-content", "--source", source, "--version", "101", "--out", cdn},
+      kOpenFiles);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_NE(made.out.find("content version 101: " + std::to_string(kAdded + 6) + " bundles"),
+            std::string::npos)
+      << made.out;
+
+  BackgroundProcess server({GAMECLIENT_BINARY, "serve", "--cdn", cdn, "--port", "0", "--secret",
+                            "sample-secret-012345", "--version", "101"});
+  std::string url = ListeningUrl(server);
+  ASSERT_FALSE(url.empty()) << server.Err();
+  File::WriteAllText(dir / "empty.txt", "");
+  std::string package = MakeSamplePackage({"--resource", "flashImage=" + (dir / "empty.txt"),
+                                           "--set", "AssetServerUrl=" + url + "/version"});
+  auto booted =
+      RunProcess({GAMECLIENT_BINARY, "boot", "--package", package, "--data", dir / "device",
+                  "--log", dir / "log.txt", "--max-seconds", "60", "--skip-video"},
+                 kOpenFiles);
+  EXPECT_EQ(booted.exitCode, 0) << booted.err;
+  EXPECT_EQ(File::ReadAllText(dir / "device/uasset/localVersionId.txt"), "101");
+  for (int i : {0, kAdded - 1}) {
+    std::string bundle = "bundles/many_" + std::to_string(i) + ".bundle";
+    EXPECT_EQ(Md5::ComputeFileHex(dir / ("device/uasset/aa/" + bundle)),
+              Md5::ComputeFileHex(cdn + "/Android/" + bundle))
+        << bundle;
+  }
 }

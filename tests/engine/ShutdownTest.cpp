@@ -12,9 +12,14 @@
 
 #include "engine/async/Delay.h"
 #include "engine/async/FrameRoutines.h"
+#include "engine/async/PipelinedFileWriter.h"
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/async/WorkerPool.h"
+#include "engine/core/Files.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Md5.h"
+#include "engine/render/Texture.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;
@@ -157,5 +162,73 @@ TEST_F(ShutdownTest, ACompletionSourceDroppedUnusedFreesItsWaitersAndTheirTasksR
   EXPECT_THROW(std::rethrow_exception(waiting.Exception()), OperationCanceledException);
   waiting = Task<void>();
   EXPECT_EQ(Live::count, 0);
+  EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+TEST_F(ShutdownTest, AFileWrittenByAnObjectGoingAwayAtShutdownIsWhole) {
+  // The workers are gone by the time the objects are destroyed: what an OnDestroy writes through a
+  // pipelined writer is written on its own thread, and the file is whole once Finish returns.
+  struct WritesOnDestroy : Behaviour {
+    std::unique_ptr<PipelinedFileWriter> writer;
+    std::string_view rest;
+    std::optional<Task<PipelinedFileWriter::Outcome>>* finished = nullptr;
+    void Write(std::string_view bytes) {
+      writer->Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    void OnDestroy() override {
+      Write(rest);
+      *finished = writer->Finish();
+    }
+  };
+  // Enough for several blocks and more than the workers may run behind.
+  std::string data(PipelinedFileWriter::kMaxQueued + 3 * PipelinedFileWriter::kBlockSize + 99, 'x');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + i / 7);
+  struct Case {
+    const char* name;
+    size_t beforeShutdown;  // bytes written while the engine runs
+  };
+  const Case cases[] = {
+      {"begun in OnDestroy", 0},
+      {"begun while running, its first blocks handed to the workers",
+       PipelinedFileWriter::kMaxQueued},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Engine.reset();
+    m_Engine = std::make_unique<Engine>(EngineOptions{.clockMode = ClockMode::Manual});
+    std::string path = DataPath() + "/late.bin";
+    std::optional<Task<PipelinedFileWriter::Outcome>> finished;
+    auto* writes = GameObject::Create("writes")->AddComponent<WritesOnDestroy>();
+    writes->finished = &finished;
+    writes->writer = std::make_unique<PipelinedFileWriter>(
+        std::make_shared<FileStream>(FileStream::CreateForWriting(path)), true);
+    writes->Write(std::string_view(data).substr(0, c.beforeShutdown));
+    writes->rest = std::string_view(data).substr(c.beforeShutdown);
+    Frame();
+    m_Engine.reset();
+    EXPECT_EQ(File::ReadAllText(path), data);
+    ASSERT_TRUE(finished && finished->IsCompleted());
+    PipelinedFileWriter::Outcome outcome = finished->Result();
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.length, static_cast<std::int64_t>(data.size()));
+    EXPECT_EQ(outcome.md5, Md5::ComputeHex(std::string_view(data)));
+  }
+  EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+TEST_F(ShutdownTest, APixelLoopRunByAnObjectGoingAwayAtShutdownRunsOnItsThread) {
+  // Large planes are filled in pieces on the workers while the engine runs; once they are gone
+  // the calling thread fills all of it.
+  struct ClearsOnDestroy : Behaviour {
+    RenderTexture* target = nullptr;
+    void OnDestroy() override { target->FillColor({0, 1, 0, 1}); }
+  };
+  RenderTexture target(RenderTextureDescriptor(512, 512), "target");
+  GameObject::Create("clears")->AddComponent<ClearsOnDestroy>()->target = &target;
+  Frame();
+  m_Engine.reset();
+  for (int y : {0, 255, 511})
+    for (int x : {0, 300, 511})
+      EXPECT_EQ(target.GetColor(x, y), glm::vec4(0, 1, 0, 1)) << x << "," << y;
   EXPECT_TRUE(m_Log->Entries().empty());
 }

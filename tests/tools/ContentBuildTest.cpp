@@ -187,6 +187,17 @@ TEST_F(ContentBuildTest, ThePackageCarriesTheSameFilesAsTheServer) {
     EXPECT_NE(entry.rfind("content/", 0), 0u) << "the source folder itself is not packaged";
 }
 
+TEST_F(ContentBuildTest, ACollectionMayNameAssetsOfAnyOfTheVersionsBundles) {
+  // "ui" lists no dependencies; its collection names a material and a mesh of "warmup". The
+  // bundles are checked one at a time, each with the bundles holding what it names.
+  std::string source = CopyOf(kNext);
+  File::WriteAllText(source + "/bundles/ui/ui_collection.materialcollection.json",
+                     R"({"materials": ["mat_lit"], "meshes": ["mesh_quad"]})");
+  Build(source, 7);
+  EXPECT_TRUE(File::Exists(Cdn("Android/7_versionconfig.json")));
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty()) << "every checked bundle is closed";
+}
+
 TEST_F(ContentBuildTest, SourceMistakesAreUsageErrorsNamingTheFileAndWriteNothing) {
   struct Case {
     const char* what;

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -34,9 +36,35 @@ inline std::string ReadWholeFile(const std::string& path) {
   return ss.str();
 }
 
+// The child of a fork, up to the program's start: only calls that are safe between fork and exec
+// in a process with threads.
+[[noreturn]] inline void ExecWithFileLimit(char* const* argv, const char* outPath,
+                                           const char* errPath, rlim_t maxOpenFiles) {
+  rlimit limit{maxOpenFiles, maxOpenFiles};
+  int in = ::open("/dev/null", O_RDONLY);
+  int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+      ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+    ::_exit(127);
+  for (int fd : {in, out, err})
+    if (fd > 2) ::close(fd);
+  ::execve(argv[0], argv, environ);
+  ::_exit(127);
+}
+
 // Starts a program with standard output and error sent to files (standard input from /dev/null).
+// maxOpenFiles > 0 limits the program's open files (soft and hard limit, RLIMIT_NOFILE).
 inline pid_t SpawnProcess(const std::vector<std::string>& args, const std::string& outPath,
-                          const std::string& errPath) {
+                          const std::string& errPath, rlim_t maxOpenFiles = 0) {
+  if (maxOpenFiles > 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) ExecWithFileLimit(argv.data(), outPath.c_str(), errPath.c_str(), maxOpenFiles);
+    return pid;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -104,11 +132,11 @@ class BackgroundProcess {
   int m_Status = 0;
 };
 
-inline ProcessResult RunProcess(const std::vector<std::string>& args) {
+inline ProcessResult RunProcess(const std::vector<std::string>& args, rlim_t maxOpenFiles = 0) {
   TempDir dir;
   std::string outPath = dir / "out", errPath = dir / "err";
   ProcessResult result;
-  pid_t pid = SpawnProcess(args, outPath, errPath);
+  pid_t pid = SpawnProcess(args, outPath, errPath, maxOpenFiles);
   if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);

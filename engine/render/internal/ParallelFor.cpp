@@ -6,22 +6,22 @@
 #include <mutex>
 
 #include "engine/async/WorkerPool.h"
-#include "engine/core/Engine.h"
 
 namespace engine::internal {
 
 int ParallelWidth() {
-  if (!Engine::HasCurrent()) return 1;
-  return Engine::Current().Workers().ThreadCount() + 1;
+  WorkerPool* pool = WorkerPool::CurrentIfRunning();
+  return pool ? pool->ThreadCount() + 1 : 1;
 }
 
 void ParallelFor(int count, const std::function<void(int)>& fn) {
   if (count <= 0) return;
-  if (count == 1 || !Engine::HasCurrent()) {
+  WorkerPool* workers = WorkerPool::CurrentIfRunning();
+  if (count == 1 || !workers) {
     for (int i = 0; i < count; ++i) fn(i);
     return;
   }
-  WorkerPool& pool = Engine::Current().Workers();
+  WorkerPool& pool = *workers;
   std::atomic<int> next{0};
   std::exception_ptr error;
   std::mutex errorMutex;
