@@ -33,10 +33,11 @@ Task<void> AAMgr::CheckVersionAsync() {
   // The token never reaches the log.
   Log::Info("tovrek CheckVersionAsync url " + url.substr(0, url.find("&token=")));
 
-  std::unique_ptr<WebRequest> request = WebRequest::Get(url);
+  std::unique_ptr<WebRequest> request = WebRequest::Get(url, DeserializeStr::kMaxAnswerBytes);
   request->SetTimeout(k_CheckVerionTimeout);
   co_await ExtensionMethods::GetAwaiter(request->SendWebRequest());
   if (request->GetResult() != WebRequestResult::Success) {
+    Log::Warning("tovrek CheckVersionAsync failed: " + request->Error());
     request.reset();
     co_await CheckVersionTimeOut();
     co_return;

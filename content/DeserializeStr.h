@@ -3,6 +3,7 @@
 // text); every key must be present and not null. Shared by the version check and the intro video.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,10 @@
 
 class DeserializeStr {
  public:
+  // The most of the answer either request holds: far more than any answer the service sends, and
+  // an answer without end fails there instead of taking the device's memory.
+  static constexpr std::size_t kMaxAnswerBytes = std::size_t{1} << 20;
+
   // nullopt (after an info log line with the error's full text) when the answer is unreadable.
   static std::optional<MainVersionConfig> GetMainVerisonConfig(const std::string& text);
   // The text form of a JSON value, as the reader takes it.

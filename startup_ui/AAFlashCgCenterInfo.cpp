@@ -57,7 +57,7 @@ void AAFlashCg::RequestCenterInfo() {
   // The request is not the component's: it runs to its end and logs its outcome also when the
   // intro is over by then; only its effect on the intro needs the intro. The handler holds the
   // request until the request's completion lets the handler go.
-  std::shared_ptr<WebRequest> request = WebRequest::Get(url);
+  std::shared_ptr<WebRequest> request = WebRequest::Get(url, DeserializeStr::kMaxAnswerBytes);
   request->SetTimeout(kCenterInfoTimeout);
   Ref<AAFlashCg> self(this);
   request->SendWebRequest().Completed() +=

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-namespace engine {
+#include "engine/net/WebRequestResult.h"
 
-namespace {
-// A declared length only sizes the first allocation; an untrusted server cannot make it large.
-constexpr int kMaxReserve = 64 << 20;
-}  // namespace
+namespace engine {
 
 std::string DownloadHandler::Text() const {
   auto data = Data();
@@ -18,13 +15,31 @@ bool DownloadHandler::ReceiveData(std::span<const std::uint8_t>, int) { return t
 void DownloadHandler::ReceiveContentLength(int) {}
 void DownloadHandler::CompleteContent() {}
 
+bool DownloadHandler::StopTransfer(std::string error) {
+  m_StopError = std::move(error);
+  return false;
+}
+
 bool DownloadHandlerBuffer::ReceiveData(std::span<const std::uint8_t> data, int) {
+  if (m_DeclaredPastLimit || data.size() > m_Limit - m_Data.size())
+    return StopTransfer(net_errors::BodyLimitText(m_Limit));
+  // Grown here rather than by the vector, whose doubling could take twice the limit.
+  const size_t needed = m_Data.size() + data.size();
+  if (needed > m_Data.capacity())
+    m_Data.reserve(std::min(std::max(needed, 2 * m_Data.capacity()), m_Limit));
   m_Data.insert(m_Data.end(), data.begin(), data.end());
   return true;
 }
 
+// A declared length only sizes the first allocation, never past the limit; one past the limit
+// fails the body at its first chunk.
 void DownloadHandlerBuffer::ReceiveContentLength(int contentLength) {
-  if (contentLength > 0) m_Data.reserve(static_cast<size_t>(std::min(contentLength, kMaxReserve)));
+  if (contentLength <= 0) return;
+  if (static_cast<size_t>(contentLength) > m_Limit) {
+    m_DeclaredPastLimit = true;
+    return;
+  }
+  m_Data.reserve(static_cast<size_t>(contentLength));
 }
 
 }  // namespace engine

@@ -5,12 +5,17 @@
 // a failure status, whose body is delivered too; never after a transport failure, a time-out or an
 // abort).
 //
-// DownloadHandlerBuffer keeps the body in memory (the default receiver of WebRequest::Get).
+// DownloadHandlerBuffer keeps the body in memory (the default receiver of WebRequest::Get), up to
+// its limit: a body that passes it, by its declared length or by the bytes that arrive, fails the
+// request at its first chunk past the limit (DataProcessingError, net_errors::BodyLimitText), so
+// an answer without end never holds more than the limit.
 // DownloadHandlerScript is the base of a scripted receiver: override the three calls; returning
-// false from ReceiveData stops the transfer and fails the request (DataProcessingError), and so
-// does an exception, which the request keeps (WebRequest::HandlerException).
+// false from ReceiveData stops the transfer and fails the request (DataProcessingError; through
+// StopTransfer with the handler's own error text), and so does an exception, which the request
+// keeps (WebRequest::HandlerException).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,14 +46,23 @@ class DownloadHandler {
   virtual bool ReceiveData(std::span<const std::uint8_t> data, int dataLength);
   virtual void ReceiveContentLength(int contentLength);
   virtual void CompleteContent();
+  // For ReceiveData to return: stops the transfer and fails the request with `error` as its text
+  // instead of net_errors::kHandlerStopped.
+  bool StopTransfer(std::string error);
 
  private:
   friend class internal::RequestSink;
   bool m_Done = false;
+  std::string m_StopError;
 };
 
 class DownloadHandlerBuffer : public DownloadHandler {
  public:
+  // The most any in-memory body may hold unless its request says otherwise.
+  static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
+
+  explicit DownloadHandlerBuffer(std::size_t limit = kDefaultLimit) : m_Limit(limit) {}
+  std::size_t Limit() const { return m_Limit; }
   std::span<const std::uint8_t> Data() const override { return m_Data; }
   // Hands the body over, leaving the handler empty.
   std::vector<std::uint8_t> TakeData() { return std::move(m_Data); }
@@ -58,6 +72,8 @@ class DownloadHandlerBuffer : public DownloadHandler {
   void ReceiveContentLength(int contentLength) override;
 
  private:
+  std::size_t m_Limit;
+  bool m_DeclaredPastLimit = false;
   std::vector<std::uint8_t> m_Data;
 };
 

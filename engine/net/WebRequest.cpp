@@ -17,9 +17,9 @@ WebRequest::~WebRequest() {
   if (m_Client) m_Client->Detach(*this);
 }
 
-std::unique_ptr<WebRequest> WebRequest::Get(std::string url) {
+std::unique_ptr<WebRequest> WebRequest::Get(std::string url, std::size_t bodyLimit) {
   auto request = std::make_unique<WebRequest>(std::move(url));
-  request->m_Handler = std::make_unique<DownloadHandlerBuffer>();
+  request->m_Handler = std::make_unique<DownloadHandlerBuffer>(bodyLimit);
   return request;
 }
 

@@ -16,6 +16,7 @@
 // released unrun.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -53,8 +54,10 @@ class WebRequest {
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
 
-  // A GET with the in-memory receiver (DownloadHandlerBuffer).
-  static std::unique_ptr<WebRequest> Get(std::string url);
+  // A GET with the in-memory receiver (DownloadHandlerBuffer), which holds at most `bodyLimit`
+  // bytes of the body.
+  static std::unique_ptr<WebRequest> Get(
+      std::string url, std::size_t bodyLimit = DownloadHandlerBuffer::kDefaultLimit);
 
   const std::string& Url() const { return m_Url; }
   const char* Method() const { return "GET"; }

@@ -101,6 +101,10 @@ std::string_view ReasonPhrase(long code) {
 
 }  // namespace
 
+std::string net_errors::BodyLimitText(std::size_t limit) {
+  return "Body exceeds the limit of " + std::to_string(limit) + " bytes";
+}
+
 std::string ProtocolErrorText(long responseCode) {
   std::string text = "HTTP/1.1 " + std::to_string(responseCode);
   std::string_view reason = ReasonPhrase(responseCode);

@@ -2,6 +2,7 @@
 // texts are stable (the system logs them and tests compare them); docs/ENGINE.md lists them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ inline constexpr std::string_view kNetworkErrorPrefix = "Network error: ";
 inline constexpr std::string_view kHandlerStopped = "Download handler stopped the transfer";
 // Followed by the exception's full text ("<type>: <message>").
 inline constexpr std::string_view kHandlerFailedPrefix = "Download handler failed: ";
+// The in-memory receiver's refusal of a body past its limit: "Body exceeds the limit of <limit>
+// bytes".
+std::string BodyLimitText(std::size_t limit);
 }  // namespace net_errors
 
 // The ProtocolError text of a status: "HTTP/1.1 404 Not Found" ("HTTP/1.1 <code>" for a status

@@ -169,6 +169,42 @@ TEST_F(VersionCheckTest, AnAttemptTimesOutAfterThirtySecondsAndTheNextFollowsOne
   EXPECT_EQ(requests, 3);
 }
 
+TEST_F(VersionCheckTest, AnAnswerOfItsBoundIsReadAndOneByteMoreIsAFailedAttempt) {
+  struct Case {
+    const char* what;
+    size_t size;
+    bool read;
+  };
+  const Case cases[] = {
+      {"the bound", DeserializeStr::kMaxAnswerBytes, true},
+      {"one byte past", DeserializeStr::kMaxAnswerBytes + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AAMgr::ResetInstance();
+    events.clear();
+    // JSON allows trailing white space: the padded answer is the standard one.
+    std::string text = Standard().dump();
+    ASSERT_LT(text.size(), c.size);
+    text.resize(c.size, ' ');
+    server.Put("version", text);
+    InstallPackage();
+    const int hits = server.Hits("version");
+    StartAndSettle();
+    ASSERT_FALSE(events.empty());
+    if (c.read) {
+      EXPECT_EQ(events.back().rfind("CheckComplete", 0), 0u) << events.back();
+      EXPECT_EQ(server.Hits("version") - hits, 1);
+      continue;
+    }
+    EXPECT_EQ(events.back(), "CheckError CheckVersion Error");
+    EXPECT_EQ(server.Hits("version") - hits, 3);
+    EXPECT_EQ(
+        m_Log->Count("tovrek CheckVersionAsync failed: Body exceeds the limit of 1048576 bytes"),
+        3u);
+  }
+}
+
 TEST_F(VersionCheckTest, UnreadableAnswersAreFailedAttempts) {
   Json noMessage = Standard();
   noMessage.erase("message");

@@ -163,6 +163,9 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
   RawServer silent([](RawServer&, int fd) { RawServer::ReadHead(fd); });
   std::vector<std::string> trace;
   std::atomic<bool> moved{false};
+  // The move is held until the run has quit, so it is still pending then however slowly the
+  // frames go.
+  std::atomic<bool> release{false};
   struct Game : Behaviour {
     std::function<void()> onFirstUpdate;
     void Update() override {
@@ -186,9 +189,11 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
     waitFor([game] {
       return [](Game& owner) -> Task<void> { co_await WaitSeconds(60.0, owner); }(*game);
     }).Forget();
-    waitFor([&moved] {
-      auto move = [&moved] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitFor([&moved, &release] {
+      auto move = [&moved, &release] {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < giveUp)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         moved = true;
       };
       return RunOnWorker(move);
@@ -197,6 +202,7 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
   EXPECT_EQ(Eng().RunUntil(nullptr, 100), RunResult::Quit);
   EXPECT_EQ(Eng().ExitCode(), 0);
   ASSERT_EQ(Live::count, 4);
+  release = true;
   m_Engine.reset();
   EXPECT_TRUE(moved);
   EXPECT_EQ(Live::count, 0);

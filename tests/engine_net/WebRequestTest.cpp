@@ -205,6 +205,67 @@ TEST_F(WebRequestTest, RefusingOrThrowingReceiverFailsTheRequest) {
   EXPECT_THROW(std::rethrow_exception(throwing->HandlerException()), IOException);
 }
 
+TEST_F(WebRequestTest, TheInMemoryReceiverFailsABodyPastItsLimitAtOnce) {
+  // "/bytes/N" answers N bytes without a declared length, then ends the body by closing its side;
+  // "/bytes/0" sends until the client goes.
+  RawServer unlengthed([](RawServer&, int fd) {
+    std::string head = RawServer::ReadHead(fd);
+    size_t at = head.find("/bytes/");
+    size_t size = at == std::string::npos ? 0 : std::stoull(head.substr(at + 7));
+    std::string answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    const std::string block(64 * 1024, 'z');
+    bool open = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) > 0;
+    for (size_t sent = 0; open && (size == 0 || sent < size);) {
+      size_t n = size == 0 ? block.size() : std::min(block.size(), size - sent);
+      ssize_t written = ::send(fd, block.data(), n, MSG_NOSIGNAL);
+      open = written > 0;
+      if (open) sent += static_cast<size_t>(written);
+    }
+    ::shutdown(fd, SHUT_WR);
+  });
+  auto bytes = [&](size_t size) { return unlengthed.Url("/bytes/" + std::to_string(size)); };
+  constexpr size_t kDefault = DownloadHandlerBuffer::kDefaultLimit;
+  // A chunk from libcurl holds at most this much: the request ends with the first chunk past the
+  // limit.
+  constexpr size_t kChunk = 256 * 1024;
+  struct Case {
+    std::string name, url;
+    size_t limit;  // 0: the default of WebRequest::Get
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a declared body of the limit", m_Server.Url("/big"), m_Big.size(), true},
+      {"a declared body one byte past the limit", m_Server.Url("/big"), m_Big.size() - 1, false},
+      {"a declared body far past the limit", m_Server.Url("/big"), 1000, false},
+      {"a body without a length of the limit", bytes(m_Big.size()), m_Big.size(), true},
+      {"a body without a length one byte past", bytes(m_Big.size()), m_Big.size() - 1, false},
+      {"a body without end", bytes(0), 1 << 20, false},
+      {"the default limit, reached", bytes(kDefault), 0, true},
+      {"the default limit, passed", bytes(kDefault + 1), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t limit = c.limit ? c.limit : kDefault;
+    auto request = c.limit ? WebRequest::Get(c.url, c.limit) : WebRequest::Get(c.url);
+    request->SetTimeout(30);
+    request->SendWebRequest();
+    ASSERT_TRUE(RunUntilDone(*request, 5000));
+    ASSERT_NE(request->GetDownloadHandler(), nullptr);
+    const size_t held = request->GetDownloadHandler()->Data().size();
+    if (c.whole) {
+      EXPECT_EQ(request->GetResult(), WebRequestResult::Success) << request->Error();
+      EXPECT_EQ(held, limit);
+      continue;
+    }
+    EXPECT_EQ(request->GetResult(), WebRequestResult::DataProcessingError);
+    EXPECT_EQ(request->Error(), net_errors::BodyLimitText(limit));
+    EXPECT_LE(held, limit);
+    EXPECT_LE(request->DownloadedBytes(), limit + kChunk) << "nothing after the first chunk past";
+    EXPECT_FALSE(request->GetDownloadHandler()->IsDone());
+  }
+  EXPECT_EQ(net_errors::BodyLimitText(1 << 20), "Body exceeds the limit of 1048576 bytes");
+}
+
 TEST_F(WebRequestTest, CompletionHandlersRunOnceAndAtOnceWhenAttachedLate) {
   auto request = WebRequest::Get(m_Server.Url("/hello"));
   WebRequestAsyncOperation& op = request->SendWebRequest();

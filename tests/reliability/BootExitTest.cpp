@@ -1,22 +1,28 @@
 // Whole-process runs of `gameclient boot` that end while work is still pending: every road on
 // which the application quits (each dialog's quit answer and its close button), the time limit
-// during a stalled download, a hung version request and a retry pause, a dialog nobody answers, a
-// start that cannot go on, managed code that fails to load, and a load while the intro's info
-// request still waits. Each run must end with its exit code and a clean shutdown: no sanitizer
-// report, no assertion, and no request ending as aborted in the log (a request still in flight at
-// the end writes nothing).
+// during a download never answered or stalled mid-body, a hung version request and a retry pause,
+// a dialog nobody answers, a start that cannot go on, managed code that fails to load, a load
+// while the intro's info request still waits, and answers without end, which must fail within
+// their bound. Each run must end with its exit code and a clean shutdown: no sanitizer report, no
+// assertion, and no request ending as aborted in the log (a request still in flight at the end
+// writes nothing).
 //
 // The sample package boots without its splash and with the intro skipped, against a fault server
 // on 127.0.0.1 serving content versions 100 and 101. The runs of one test go side by side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Files.h"
+#include "engine/net/WebRequestResult.h"
 #include "tests/reliability/FaultServer.h"
 #include "tools/ContentBuilder.h"
 #include "tools/ContentSource.h"
@@ -36,7 +42,9 @@ constexpr const char* kSecret = "CenterSecret-canary-7f3a";
 const std::string kBundles = "/cdn/Android/bundles/";
 
 // One run: the version answer's configuration text, the server's faults, the options of `boot`,
-// the expected exit code, what the device holds before the start, and changes to the package.
+// the expected exit code, what the device holds before the start, changes to the package, what
+// the run must show, the most resident memory it may take, and whether a run against the server
+// without its faults follows on the same device.
 struct BootEnd {
   std::string name;
   std::string config = "{}";
@@ -45,7 +53,58 @@ struct BootEnd {
   int exitCode = 3;
   std::function<void(const std::string& device)> device;  // none: a fresh device
   std::function<void(tools::PackageBuildOptions&, const std::string& scratch)> package;
+  // Checks of the work the run went through or left pending, from the server's record of the
+  // requests ("/path 200", "/path hang", "/path stall", ...) and the run's log.
+  std::function<void(const std::vector<std::string>& requests, const std::string& log)> shows;
+  long maxResidentMiB = 0;  // 0: not bounded
+  bool thenSound = false;   // the next run, without the faults, reaches the new version
 };
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The server's requests that start with `prefix` and end with `suffix`.
+size_t Requested(const std::vector<std::string>& requests, const std::string& prefix,
+                 const std::string& suffix) {
+  return std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {
+    return r.size() >= prefix.size() + suffix.size() && r.rfind(prefix, 0) == 0 &&
+           r.compare(r.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
+// The process's peak resident memory so far (VmHWM), in KiB; 0 once it has gone.
+long PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Runs the program to its end and samples its peak resident memory meanwhile; once that passes
+// `killAboveKiB` (0: never) the program is killed, so a run whose memory grows without end stops
+// there rather than taking the machine's.
+tools::ProcessResult RunWatched(const std::vector<std::string>& args, long killAboveKiB,
+                                long* peakKiB) {
+  tools::TempDir dir;
+  tools::ProcessResult result;
+  *peakKiB = 0;
+  pid_t pid = tools::SpawnProcess(args, dir / "out", dir / "err");
+  if (pid > 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      *peakKiB = std::max(*peakKiB, PeakResidentKiB(pid));
+      if (killAboveKiB > 0 && *peakKiB > killAboveKiB) ::kill(pid, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.exitCode = tools::ExitCodeOf(status);
+  }
+  result.out = tools::ReadWholeFile(dir / "out");
+  result.err = tools::ReadWholeFile(dir / "err");
+  return result;
+}
 
 // The device's installed content version.
 std::function<void(const std::string&)> Installed(int version) {
@@ -99,9 +158,16 @@ class BootExitTest : public ::testing::Test {
   }
 
  private:
-  struct Outcome {
+  struct Run {
     tools::ProcessResult process;
     std::string log;
+    long peakKiB = 0;
+  };
+  struct Outcome {
+    Run first;
+    std::vector<std::string> requests;  // the server's, during the first run
+    Run sound;                          // the run without the faults, when the road has one
+    std::string installedId;            // after the last run
   };
 
   static Outcome RunOne(const BootEnd& road, const std::string& folder) {
@@ -126,28 +192,56 @@ class BootExitTest : public ::testing::Test {
 
     const std::string device = folder + "/device";
     if (road.device) road.device(device);
-    std::vector<std::string> args{GAMECLIENT_BINARY, "boot", "--package", package.outFile,
-                                  "--data",          device, "--log",     folder + "/log.txt",
-                                  "--skip-video"};
-    bool limited = false;
-    for (const std::string& option : road.options) limited = limited || option == "--max-seconds";
-    if (!limited) args.insert(args.end(), {"--max-seconds", "20"});
-    args.insert(args.end(), road.options.begin(), road.options.end());
+    auto boot = [&](const std::string& log, const std::vector<std::string>& options) {
+      std::vector<std::string> args{GAMECLIENT_BINARY, "boot",   "--package",
+                                    package.outFile,   "--data", device,
+                                    "--log",           log,      "--skip-video"};
+      bool limited = false;
+      for (const std::string& option : options) limited = limited || option == "--max-seconds";
+      if (!limited) args.insert(args.end(), {"--max-seconds", "20"});
+      args.insert(args.end(), options.begin(), options.end());
+      Run run;
+      run.process = RunWatched(args, road.maxResidentMiB * 1024, &run.peakKiB);
+      if (File::Exists(log)) run.log = File::ReadAllText(log);
+      return run;
+    };
     Outcome outcome;
-    outcome.process = tools::RunProcess(args);
-    if (File::Exists(folder + "/log.txt")) outcome.log = File::ReadAllText(folder + "/log.txt");
+    outcome.first = boot(folder + "/log.txt", road.options);
+    outcome.requests = server.Requests();
+    if (road.thenSound) {
+      server.ClearFaults();
+      outcome.sound = boot(folder + "/sound-log.txt", {});
+    }
+    const std::string id = device + "/uasset/localVersionId.txt";
+    if (File::Exists(id)) {
+      outcome.installedId = File::ReadAllText(id);
+      outcome.installedId.erase(outcome.installedId.find_last_not_of("\r\n") + 1);
+    }
     return outcome;
   }
 
   static void Expect(const BootEnd& road, const Outcome& outcome) {
     SCOPED_TRACE(road.name);
-    const std::string& err = outcome.process.err;
-    EXPECT_EQ(outcome.process.exitCode, road.exitCode) << err;
+    ExpectClean(outcome.first, road.exitCode);
+    if (road.maxResidentMiB > 0) {
+      EXPECT_LE(outcome.first.peakKiB, road.maxResidentMiB * 1024) << "peak resident KiB";
+    }
+    if (road.shows) road.shows(outcome.requests, outcome.first.log);
+    if (road.thenSound) {
+      SCOPED_TRACE("the next run, without the faults");
+      ExpectClean(outcome.sound, 0);
+      EXPECT_EQ(outcome.installedId, "101");
+    }
+  }
+
+  static void ExpectClean(const Run& run, int exitCode) {
+    const std::string& err = run.process.err;
+    EXPECT_EQ(run.process.exitCode, exitCode) << err;
     for (const char* report : {"Sanitizer", "runtime error", "assertion failed"})
       EXPECT_EQ(err.find(report), std::string::npos) << err;
-    EXPECT_FALSE(outcome.log.empty());
-    EXPECT_EQ(outcome.log.find("Request aborted"), std::string::npos) << outcome.log;
-    EXPECT_EQ(outcome.log.find(kSecret), std::string::npos);
+    EXPECT_FALSE(run.log.empty());
+    EXPECT_EQ(run.log.find("Request aborted"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find(kSecret), std::string::npos);
   }
 
   tools::TempDir m_Dir;
@@ -206,21 +300,89 @@ TEST_F(BootExitTest, QuittingTheNoNetworkAndErrorDialogsEndsWithExitThree) {
 }
 
 TEST_F(BootExitTest, TheTimeLimitEndsWithExitFourWhateverIsPending) {
+  // The bundle downloads began and none of them ended.
+  auto downloadsPending = [](const std::string& fault) {
+    return [fault](const std::vector<std::string>& requests, const std::string& log) {
+      EXPECT_NE(log.find("tovrek DownloadStart allsize"), std::string::npos) << log;
+      EXPECT_GE(Requested(requests, kBundles, " " + fault), 1u) << testing::PrintToString(requests);
+      EXPECT_EQ(Requested(requests, kBundles, ""), Requested(requests, kBundles, " " + fault))
+          << testing::PrintToString(requests);
+    };
+  };
+  auto stallBundles = [](FaultServer& server) { server.SetPrefixFault(kBundles, {Fault::Stall}); };
   RunAll({
-      {"a streamed download stalled",
+      {"a streamed download never answered",
        "{}",
        [](FaultServer& server) { server.SetPrefixFault(kBundles, {Fault::Hang}); },
+       {"--max-seconds", "4"},
+       4,
+       nullptr,
+       nullptr,
+       downloadsPending("hang")},
+      {"a streamed download stalled mid-body",
+       "{}",
+       stallBundles,
+       {"--max-seconds", "4"},
+       4,
+       nullptr,
+       nullptr,
+       downloadsPending("stall")},
+      {"a hung version request",
+       "{}",
+       HangVersionRequests,
        {"--max-seconds", "2"},
-       4},
-      {"a hung version request", "{}", HangVersionRequests, {"--max-seconds", "1"}, 4},
+       4,
+       nullptr,
+       nullptr,
+       [](const std::vector<std::string>& requests, const std::string& log) {
+         // The intro's request and the version check's first attempt, both unanswered.
+         EXPECT_EQ(CountOf(log, "tovrek CheckVersionAsync url "), 1u) << log;
+         EXPECT_EQ(requests, std::vector<std::string>(2, "/version hang"));
+       }},
       {"a pause between version checks",
        "{}",
        [](FaultServer& server) {
          server.SetFault(FaultServer::kVersionPath, {Fault::Status, 500});
        },
-       {"--max-seconds", "0.7"},
-       4},
+       {"--max-seconds", "1.5"},
+       4,
+       nullptr,
+       nullptr,
+       [](const std::vector<std::string>&, const std::string& log) {
+         // Every attempt begun had failed: the run was in the pause before the next one.
+         const size_t attempts = CountOf(log, "tovrek CheckVersionAsync url ");
+         EXPECT_GE(attempts, 1u) << log;
+         EXPECT_EQ(CountOf(log, "tovrek CheckVersionAsync failed: HTTP/1.1 500"), attempts) << log;
+       }},
   });
+}
+
+TEST_F(BootExitTest, AnAnswerWithoutEndFailsWithinItsBoundAndTheNextRunUpdates) {
+  // 200, no length, bytes until the client goes: the request fails once its body passes its
+  // bound, the version check's error dialog follows (cancel: exit 3), and the run's memory stays
+  // far below what the answer would take.
+  auto endless = [](const std::string& path) {
+    return [path](FaultServer& server) { server.SetFault(path, {Fault::Endless}); };
+  };
+  auto failedPast = [](size_t bound, size_t lines) {
+    return [bound, lines](const std::vector<std::string>&, const std::string& log) {
+      EXPECT_EQ(CountOf(log, engine::net_errors::BodyLimitText(bound)), lines) << log;
+    };
+  };
+  std::vector<BootEnd> roads(2);
+  roads[0].name = "the version service";
+  roads[0].faults = endless(FaultServer::kVersionPath);
+  // The intro's request and the version check's three attempts.
+  roads[0].shows = failedPast(1 << 20, 4);
+  roads[1].name = "the version configuration";
+  roads[1].faults = endless("/cdn/Android/101_versionconfig.json");
+  roads[1].shows = failedPast(std::size_t{64} << 20, 1);
+  for (BootEnd& road : roads) {
+    road.options = {"--dialog-answer", "cancel"};
+    road.maxResidentMiB = 512;
+    road.thenSound = true;
+  }
+  RunAll(roads);
 }
 
 TEST_F(BootExitTest, OtherEndsWithARequestInFlightAreCleanToo) {

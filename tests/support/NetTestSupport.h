@@ -95,11 +95,12 @@ class RawServer {
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_Port) + path;
   }
-  // Reads the request head (up to the blank line).
-  static void ReadHead(int fd) {
+  // Reads the request head (up to the blank line) and returns it.
+  static std::string ReadHead(int fd) {
     std::string head;
     char c;
     while (head.find("\r\n\r\n") == std::string::npos && ::read(fd, &c, 1) == 1) head += c;
+    return head;
   }
   static void Send(int fd, const std::string& text) {
     (void)!::write(fd, text.data(), text.size());

@@ -39,7 +39,9 @@ bool RequestSink::OnData(std::span<const std::uint8_t> chunk) {
   int length = static_cast<int>(chunk.size());
   try {
     if (!handler->ReceiveData(chunk, length)) {
-      Fail(WebRequestResult::DataProcessingError, net_errors::kHandlerStopped);
+      const std::string& reason = handler->m_StopError;
+      Fail(WebRequestResult::DataProcessingError,
+           reason.empty() ? net_errors::kHandlerStopped : std::string_view(reason));
       return false;
     }
   } catch (...) {
