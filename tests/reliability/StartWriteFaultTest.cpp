@@ -8,8 +8,10 @@
 // time limit; the content invariants hold, and the next start, with room again, reaches the new
 // version.
 //
-// A device whose content is current opens the scene on a full or a read-only disk: the only write
-// of its start, the version id written again with the same value, fails with a warning.
+// Devices with installed content, booted by the program itself: with current content on a full or
+// a read-only disk it opens the scene (the only write of its start, the version id written again
+// with the same value, fails with a warning); with the new content under the old id and no room
+// for the new id, the check ends in its error dialog.
 //
 // The points are spread over shards that CTest runs side by side.
 #include <cerrno>
