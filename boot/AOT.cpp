@@ -42,6 +42,16 @@ void RemoveLeftoverTemporaryFiles() {
   }
 }
 
+Task<void> EndStartOnException(Task<void> task) {
+  std::exception_ptr failure;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && !IsCancellation(failure)) AOT::FailStart(FullText(failure));
+}
+
 }  // namespace
 
 void AOT::Awake() {
@@ -86,6 +96,8 @@ void AOT::FailStart(const std::string& reason) {
   Log::Error("[AOT] the start cannot go on: " + reason);
   Application::Quit(kStartFailureExitCode);
 }
+
+void AOT::RunStartTask(Task<void> task) { EndStartOnException(std::move(task)).Forget(); }
 
 void AOT::RunStartStep(const std::function<void()>& step) {
   try {

@@ -20,6 +20,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetTypes.h"
 #include "engine/assets/ContentLocation.h"
+#include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Json.h"
@@ -74,6 +75,15 @@ class AOT : public engine::Behaviour {
   static void DeleteAssetFolder();
   // The installed content version id; 0 without its file.
   static int GetLocalVersion();
+
+  // Ends the start: the error line "[AOT] the start cannot go on: " followed by `reason`, then the
+  // application quits with kStartFailureExitCode.
+  static void FailStart(const std::string& reason);
+  // Lets a step of the start run that nothing awaits (the update manager's passes and retries, the
+  // screens' calls into it). An exception that escapes it, one that no error dialog of the step
+  // reports, ends the start through FailStart with its full text: the loading screen would
+  // otherwise wait for ever. A cancellation at shutdown ends it quietly.
+  static void RunStartTask(engine::Task<void> task);
 
   // For the game code: the file of `targetDir` with the location's file name when it exists,
   // otherwise the location's internal id unchanged.
@@ -130,7 +140,6 @@ class AOT : public engine::Behaviour {
   // (after an error line and a quit with the start-failure code) when the scene lacks what it
   // needs.
   static bool ShowScreen(const char* templatePath, int sortingOrder);
-  static void FailStart(const std::string& reason);
   // Runs a step of the wake, the start or the chain of screens (the splash and the intro video
   // continue the chain). An exception that escapes the step ends the start through FailStart with
   // its full text: the step's screen never opens, and nothing else would end the process.

@@ -74,7 +74,7 @@ void AAMgr::Init() {
       AAPath::LanguageManifestRemoteFile(), AAPath::LanguageManifestTempFile(), false);
   _internalIdCache.clear();
   _privateNames.clear();
-  InitConfigAsync().Forget();
+  GameAOT::AOT::RunStartTask(InitConfigAsync());
   _init = true;
   GameAOT::AOT::TrackEvent("startLoadingMainAssetsBundle", "{}");
   Log::Info(fmt::format("[AAMgr] Init ok, GameVersion={0} CanUpdate={1} smallPacket={2}",
@@ -84,8 +84,9 @@ void AAMgr::Init() {
 Task<void> AAMgr::InitConfigAsync() {
   Log::Info(std::string("[AAMgr] Init Config ") + Bool(_update));
   CreateInitConfigTask();
+  // A start-up file that cannot be written (a full or read-only disk) ends the start here.
   co_await RunInitConfigTask();
-  InitAssetAsync().Forget();
+  GameAOT::AOT::RunStartTask(InitAssetAsync());
 }
 
 void AAMgr::CreateInitConfigTask() {

@@ -137,8 +137,8 @@ class AAMgr {
   void AssetUpdating(std::int64_t reciveLength, std::int64_t length, std::int64_t speed,
                      const std::string& name);
   void AssetUpdateError(const std::string& error);
-  // Saves the new version id, then raises the completion (RaiseAssetUpdateComplete).
-  void AssetUpdateComplete();
+  // The completion once the new version id is saved (by the caller, which takes its own error
+  // road when that fails): its log line, event and tracked event.
   void RaiseAssetUpdateComplete();
   // The download, the installation, the configuration reload and the new id of one run.
   engine::Task<AAAsyncResult> DownloadAndInstallAsync();

@@ -60,7 +60,16 @@ Task<void> AAMgr::CheckAssetVersionAsync() {
   }
   if (config->UpdateBundles().empty() && !config->UpdateLua() && !config->UpdateCSharp()) {
     Log::Info("[AAMgr] 资源版本检查完毕 不需更新 ");
-    AssetUpdateComplete();
+    // The new id that cannot be saved (a full or read-only disk) ends the check in its error
+    // event, as a failed fetch of the configuration does, so the loading screen offers the retry;
+    // the old id stays.
+    try {
+      m_AAAssetConfig->SaveLocalVersionId(curVersionId);
+    } catch (const std::exception& e) {
+      VersionCheckError("[" + AAPath::LocalVersionIdFile() + "] " + FullText(e));
+      co_return;
+    }
+    RaiseAssetUpdateComplete();
     co_return;
   }
   _updateFileCnt = count;
@@ -289,11 +298,6 @@ Task<AAAsyncResult> AAMgr::RunTemp2localTask(
 void AAMgr::AssetUpdateError(const std::string& error) {
   Log::Info("AAMgr.AssetUpdateError 资源下载发生错误 " + error);
   OnAssetUpdateError.Invoke(error);
-}
-
-void AAMgr::AssetUpdateComplete() {
-  m_AAAssetConfig->SaveLocalVersionId(curVersionId);
-  RaiseAssetUpdateComplete();
 }
 
 void AAMgr::RaiseAssetUpdateComplete() {

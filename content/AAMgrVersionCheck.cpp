@@ -69,7 +69,16 @@ Task<void> AAMgr::CheckVersionAsync() {
   curVersionId = *chosen;
   Log::Info(fmt::format("tovrek CheckVersionAsync {0} {1} {2}", text, *chosen, installed));
   if (*chosen <= installed) {
-    m_AAAssetConfig->SaveLocalVersionId(std::max(*chosen, installed));
+    // The id written again is the stored one (the installed id is the larger, and the stored id
+    // never falls), so when the write fails (a full or read-only disk) the stored id still holds
+    // and the start goes on with it.
+    try {
+      m_AAAssetConfig->SaveLocalVersionId(std::max(*chosen, installed));
+    } catch (const std::exception& e) {
+      Log::Warning(
+          "[AAMgr] the installed version id cannot be written again; it stays as stored: " +
+          FullText(e));
+    }
     AssetComplete();
     co_return;
   }
@@ -93,7 +102,7 @@ Task<void> AAMgr::CheckVersionTimeOut() {
   if (_timeOutCnt > 2) {
     VersionCheckError("CheckVersion Error", nullptr, [this] {
       _timeOutCnt = 0;
-      CheckVersionAsync().Forget();
+      GameAOT::AOT::RunStartTask(CheckVersionAsync());
     });
     co_return;
   }

@@ -73,7 +73,14 @@ void AALoading::Start() {
   }
 
   Subscribe();
-  _aamgr->Init();
+  try {
+    _aamgr->Init();
+  } catch (const std::exception& e) {
+    // The manager's folders or its first version id cannot be written (a full or read-only
+    // disk): nothing would follow on this screen.
+    AOT::FailStart(FullText(e));
+    return;
+  }
 
   SetBar(0);
   SetStatus(langDic ? Plain(langDic->TxtInitTip) : "");
@@ -202,7 +209,7 @@ void AALoading::CheckNetworkAndUpdate(int fileCount, std::int64_t fileSize) {
   NetworkReachability reach = Application::InternetReachability();
   if (reach == NetworkReachability::ReachableViaCarrierDataNetwork ||
       reach == NetworkReachability::ReachableViaLocalAreaNetwork) {
-    _aamgr->UpdateAssetAsync().Forget();
+    AOT::RunStartTask(_aamgr->UpdateAssetAsync());
     return;
   }
   Ref<AALoading> self(this);
@@ -239,14 +246,14 @@ void AALoading::OnAssetUpdateError(const std::string&) {
       Plain(langDic->TxtCheckResTitle), Plain(langDic->TxtUpdateError), Plain(langDic->TxtCancel),
       Plain(langDic->TxtRetry), [] { Quit(); },
       [self] {
-        if (AALoading* screen = self.Get()) screen->OnRetryUpdateAsset().Forget();
+        if (AALoading* screen = self.Get()) AOT::RunStartTask(screen->OnRetryUpdateAsset());
       });
 }
 
 void AALoading::OnAssetUpdateComplete() {
   SetSliderActive(true);
   Log::Info("[AALoading] OnAssetUpdateComplete");
-  AAMgr::Instance().InitAssetAsync().Forget();
+  AOT::RunStartTask(AAMgr::Instance().InitAssetAsync());
 }
 
 void AALoading::OnAssetComplete() {
@@ -310,7 +317,7 @@ void AALoading::OnShaderWarmupComplete() {
 
 void AALoading::OnCancelVersionCheck() { Quit(); }
 
-void AALoading::OnRetryVersionCheck() { _aamgr->CheckAssetVersionAsync().Forget(); }
+void AALoading::OnRetryVersionCheck() { AOT::RunStartTask(_aamgr->CheckAssetVersionAsync()); }
 
 void AALoading::OnCancelUpdateAsset() { Quit(); }
 
@@ -318,7 +325,7 @@ Task<void> AALoading::OnRetryUpdateAsset() {
   Ref<AALoading> self(this);
   co_await Delay(std::chrono::milliseconds(200));
   if (!self) co_return;
-  AAMgr::Instance().UpdateAssetAsync().Forget();
+  AOT::RunStartTask(AAMgr::Instance().UpdateAssetAsync());
 }
 
 void AALoading::OnMinVersionCancel() {

@@ -253,6 +253,12 @@ TracedRun RunTraced(const TraceOptions& options) {
         run.killed = true;
         continue;  // the call never runs
       }
+      if (verdict == Verdict::Fail) {
+        // A system call number of -1 skips the call; the program sees the return value set here.
+        regs.orig_rax = static_cast<unsigned long long>(-1LL);
+        regs.rax = static_cast<unsigned long long>(-static_cast<long long>(options.failErrno));
+        ::ptrace(PTRACE_SETREGS, tid, nullptr, &regs);
+      }
       if (verdict == Verdict::LimitFileSize) {
         rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                      static_cast<rlim_t>(options.fileSizeLimit)};

@@ -2,9 +2,11 @@
 // change the file system (opening for writing, writing, truncating, syncing, renaming, deleting,
 // creating folders and links), and reports each one whose target lies under a root folder, at the
 // call's entry, before the kernel carries it out. The caller decides per change whether the
-// program goes on, is killed with SIGKILL right there (the call never happens), or first gets a
-// file-size limit (RLIMIT_FSIZE) that makes its later writes fail. SIGXFSZ is ignored in the
-// program, so a write past the limit fails with EFBIG instead of killing it.
+// program goes on, is killed with SIGKILL right there (the call never happens), first gets a
+// file-size limit (RLIMIT_FSIZE) that makes its later writes fail, or sees this one call fail with
+// a chosen error number without it running (a full disk's ENOSPC, a read-only file system's EROFS,
+// only for the changes under the root). SIGXFSZ is ignored in the program, so a write past the
+// limit fails with EFBIG instead of killing it.
 //
 // Linux x86-64 only. Standard output and error go to files.
 #pragma once
@@ -24,7 +26,7 @@ struct FileChange {
   std::string to;    // a rename's target
 };
 
-enum class Verdict { Continue, Kill, LimitFileSize };
+enum class Verdict { Continue, Kill, LimitFileSize, Fail };
 
 struct TracedRun {
   int exitCode = -1;  // 128 + signal when killed
@@ -40,6 +42,7 @@ struct TraceOptions {
   std::string root;                      // changes under this folder are reported
   std::string outputFolder;              // standard output and error land here
   long fileSizeLimit = 0;                // the limit set by LimitFileSize, in bytes
+  int failErrno = 0;                     // the error number a call given Fail returns
   // Called per change with its index (0 first).
   std::function<Verdict(const FileChange&, int)> onChange;
 };

@@ -39,17 +39,20 @@ inline std::vector<std::string> BootArgs(const Road& road, const Device& device,
           std::to_string(road.BoundSeconds())};
 }
 
-// A traced run; LeakSanitizer cannot work under a tracer, so it is off for this run only.
+// A traced run of `args` (the boot program's by default); LeakSanitizer cannot work under a
+// tracer, so it is off for this run only. A change given Verdict::Fail fails with `failErrno`.
 inline TracedRun Traced(const Road& road, const Device& device, const std::string& out,
                         std::function<Verdict(const FileChange&, int)> onChange,
-                        long fileSizeLimit = 0) {
+                        long fileSizeLimit = 0, int failErrno = 0,
+                        std::vector<std::string> args = {}) {
   engine::Directory::CreateDirectory(out);
   TraceOptions options;
-  options.args = BootArgs(road, device, out);
+  options.args = args.empty() ? BootArgs(road, device, out) : std::move(args);
   options.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
   options.root = device.dir->Path();
   options.outputFolder = out;
   options.fileSizeLimit = fileSizeLimit;
+  options.failErrno = failErrno;
   options.onChange = std::move(onChange);
   return RunTraced(options);
 }
