@@ -137,8 +137,11 @@ class AAMgr {
   void AssetUpdating(std::int64_t reciveLength, std::int64_t length, std::int64_t speed,
                      const std::string& name);
   void AssetUpdateError(const std::string& error);
-  // The completion once the new version id is saved (by the caller, which takes its own error
-  // road when that fails): its log line, event and tracked event.
+  // Saves the new version id, then raises the completion. A save that fails (a full or read-only
+  // disk) throws before anything is raised; the caller takes its error road.
+  void AssetUpdateComplete();
+  // The completion once the new version id is saved: its log line, event and tracked event. The
+  // update's own road saves the id as the last step of its installation and raises this.
   void RaiseAssetUpdateComplete();
   // The download, the installation, the configuration reload and the new id of one run.
   engine::Task<AAAsyncResult> DownloadAndInstallAsync();

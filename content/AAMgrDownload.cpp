@@ -62,14 +62,14 @@ Task<void> AAMgr::CheckAssetVersionAsync() {
     Log::Info("[AAMgr] 资源版本检查完毕 不需更新 ");
     // The new id that cannot be saved (a full or read-only disk) ends the check in its error
     // event, as a failed fetch of the configuration does, so the loading screen offers the retry;
-    // the old id stays.
+    // the old id stays, and nothing is raised.
     try {
-      m_AAAssetConfig->SaveLocalVersionId(curVersionId);
+      AssetUpdateComplete();
+    } catch (const OperationCanceledException&) {
+      throw;
     } catch (const std::exception& e) {
-      VersionCheckError("[" + AAPath::LocalVersionIdFile() + "] " + FullText(e));
-      co_return;
+      VersionCheckError(FullText(e));
     }
-    RaiseAssetUpdateComplete();
     co_return;
   }
   _updateFileCnt = count;
@@ -298,6 +298,11 @@ Task<AAAsyncResult> AAMgr::RunTemp2localTask(
 void AAMgr::AssetUpdateError(const std::string& error) {
   Log::Info("AAMgr.AssetUpdateError 资源下载发生错误 " + error);
   OnAssetUpdateError.Invoke(error);
+}
+
+void AAMgr::AssetUpdateComplete() {
+  m_AAAssetConfig->SaveLocalVersionId(curVersionId);
+  RaiseAssetUpdateComplete();
 }
 
 void AAMgr::RaiseAssetUpdateComplete() {
