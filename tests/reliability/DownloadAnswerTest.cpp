@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/AAFileProvider.h"
 #include "engine/core/Files.h"
 #include "tests/reliability/FaultServer.h"
 #include "tests/reliability/Road.h"
@@ -187,7 +189,8 @@ class DownloadAnswerTest : public ::testing::Test {
     EXPECT_EQ(outcome.log.find(kSecret), std::string::npos);
   }
 
-  // The next start against the sound server: it fetches the file and installs the server's bytes.
+  // The next start against the sound server: it fetches the file and installs the server's bytes,
+  // and no partial file of it is left ("aa/x" installed, "aatemp/x" its temporary copy).
   static void ExpectSoundRestart(Rig& rig, const std::string& path, const std::string& installed) {
     rig.Server().ClearFaults();
     rig.Server().ClearRequests();
@@ -199,6 +202,8 @@ class DownloadAnswerTest : public ::testing::Test {
     ASSERT_TRUE(File::Exists(rig.U(installed))) << installed;
     EXPECT_TRUE(File::ReadAllText(rig.U(installed)) == Served(path))
         << installed << " is not the server's file";
+    const std::string temp = "aatemp/" + installed.substr(std::string("aa/").size());
+    EXPECT_FALSE(File::Exists(rig.U(AAFileProvider::PartialFile(temp))));
   }
 
   // Whether a failed download attempt of the URL was logged with a reason holding `reason`.
@@ -231,7 +236,7 @@ TEST_F(DownloadAnswerTest, ARunEndedMidBodyLeavesNoShortCopyAndTheNextStartFetch
     SCOPED_TRACE(row.name);
     rig.Server().SetFault(kLarge, {.fault = Fault::Stall, .bytes = 1100000});
     auto midBody = [&rig](std::int64_t) { return rig.LargestTempFileOf("large") >= 1048576; };
-    Outcome cut = row.kill ? rig.Boot({}, midBody) : rig.Boot({"--max-seconds", "8"});
+    Outcome cut = row.kill ? rig.Boot({}, midBody) : rig.Boot({"--max-seconds", "10"});
     EXPECT_EQ(cut.exitCode, row.kill ? 128 + SIGKILL : 4) << cut.err;
     if (!row.kill) ExpectClean(cut);
     // The run ended in the middle of the body.
