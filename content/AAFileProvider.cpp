@@ -73,25 +73,7 @@ Task<AAAsyncResult> AAFileProvider::GetRemoteAssetAsyncBackground(bool progress,
   // The check and the installation run on the thread that completes the download.
   AAAsyncResult result;
   if (progress) {
-    // A failed streamed download leaves what it wrote: the bytes received so far, or the server's
-    // error page. Without an expected MD5 nothing tells that from the file, and the retry would
-    // take it for a valid temporary copy and install it, so it goes at once. With an MD5 it stays;
-    // the next fetch's check rejects it.
-    const bool unverifiable = !TempFileMd5 || TempFileMd5->empty();
-    try {
-      result = co_await DownloadOnlineAssetProgressAsync().ResumeOnCompletingThread();
-    } catch (...) {
-      if (unverifiable) {
-        try {
-          DeleteTempAsset();
-        } catch (const std::exception&) {
-          // The download's own failure is the one the caller hears of.
-        }
-      }
-      throw;
-    }
-    // When the copy cannot be removed the fetch fails with that error, so no retry goes past it.
-    if (!result.Success && unverifiable) DeleteTempAsset();
+    result = co_await DownloadOnlineAssetProgressAsync().ResumeOnCompletingThread();
   } else {
     result = co_await DownloadOnlineAssetAsync().ResumeOnCompletingThread();
   }

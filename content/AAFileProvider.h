@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "content/AAAsyncResult.h"
 #include "engine/async/PipelinedFileWriter.h"
@@ -23,10 +24,21 @@
 #include "engine/core/Files.h"
 #include "engine/core/Md5.h"
 
+namespace engine {
+class WebRequest;
+}
+
 class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
  public:
   static constexpr int k_AvgDownloadSpeedPerSecond = 10240;
   static constexpr int k_BaseTimeout = 20;
+  // A download is written under its temporary copy's name with this suffix, and takes that name
+  // only once its body has arrived whole. No temporary copy's name ends so (they end in ".bundle"
+  // or ".json"), so a cut download is never taken for a copy.
+  static constexpr std::string_view kPartialSuffix = ".part";
+  static std::string PartialFile(const std::string& tempFile) {
+    return tempFile + std::string(kPartialSuffix);
+  }
 
   AAFileProvider(std::string streamingFile, std::string localFile, std::string remoteFile,
                  std::string tempFile, bool downloadedDecode);
@@ -59,8 +71,11 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
                                                                            bool moveToLocal);
   // Brings the remote copy into the temporary place (streamed with per-chunk reports when
   // `progress`), verifies it when CheckMd5, installs it when `moveToLocal`, and registers the
-  // installed file with the manager's file-info cache when `updateLocalFileInfo` too. A failed
-  // streamed download without an expected MD5 leaves no temporary copy behind.
+  // installed file with the manager's file-info cache when `updateLocalFileInfo` too. A download
+  // succeeds only with status 200, the announced length and, without an expected MD5, the listed
+  // size (when above 0); a streamed one stops as soon as it passes the listed size or the
+  // announced length. It is written under PartialFile (TempFile) and renamed to TempFile only then,
+  // so a failed attempt leaves nothing under the temporary name.
   virtual engine::Task<AAAsyncResult> GetRemoteAssetAsync(bool progress, bool moveToLocal,
                                                           bool updateLocalFileInfo);
 
@@ -95,6 +110,12 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
   bool CheckTempFileValidOrDelete();
   void UpdateLocalFileInfo();
 
+  // An expected MD5 is set (TempFileMd5 neither null nor empty).
+  bool ListsMd5() const;
+  // Why a received answer is not the whole file ("" when it is): another status than 200, a body
+  // of another length than announced, or one of another size than listed for a file without MD5.
+  std::string WholeBodyError(long status, std::int64_t announced, std::int64_t received) const;
+  void DeletePartialFile();
   engine::Task<AAAsyncResult> DownloadOnlineAssetAsync();
   engine::Task<AAAsyncResult> DownloadOnlineAssetProgressAsync();
   void OnReceiveContentLength(int contentLength);
@@ -117,4 +138,8 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
   std::unique_ptr<engine::PipelinedFileWriter> m_Writer;
   std::optional<std::string> m_StreamedMd5;
   std::int64_t m_StreamedLength = 0;
+  // The streamed download in flight, its bytes so far, and why it was stopped (empty: it was not).
+  engine::WebRequest* m_Request = nullptr;
+  std::int64_t m_StreamedBytes = 0;
+  std::string m_StreamError;
 };

@@ -5,6 +5,8 @@
 #include "content/ExtensionMethods.h"
 #include "engine/net/WebRequest.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 using namespace engine;
@@ -33,6 +35,30 @@ Task<Bytes> AAFileProvider::ReadStreamingFileAsync() {
   co_return buffer->TakeData();
 }
 
+bool AAFileProvider::ListsMd5() const { return TempFileMd5 && !TempFileMd5->empty(); }
+
+std::string AAFileProvider::WholeBodyError(long status, std::int64_t announced,
+                                           std::int64_t received) const {
+  // Any other status below 400 (no content, not modified, a part, a choice of others) does not
+  // carry the file.
+  if (status != 200) return fmt::format("Unexpected HTTP status {0} (200 expected)", status);
+  if (announced >= 0 && received != announced)
+    return fmt::format("Received {0} bytes of the {1} announced", received, announced);
+  // Without an MD5 the listed size is all that tells the file from a short or encoded body.
+  if (m_RemoteFileSize > 0 && !ListsMd5() && received != m_RemoteFileSize)
+    return fmt::format("Received {0} bytes where the listed size is {1}", received,
+                       m_RemoteFileSize);
+  return "";
+}
+
+void AAFileProvider::DeletePartialFile() {
+  try {
+    File::Delete(PartialFile(m_TempFile));
+  } catch (const std::exception&) {
+    // Never taken for a copy; the next download of the file writes over it.
+  }
+}
+
 Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetAsync() {
   auto self = shared_from_this();
   std::unique_ptr<WebRequest> request = WebRequest::Get(m_RemoteFile);
@@ -42,8 +68,18 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetAsync() {
     co_return AAAsyncResult(false, true, m_RemoteFile, request->Error());
   auto* buffer = static_cast<DownloadHandlerBuffer*>(request->GetDownloadHandler());
   Bytes body = buffer->TakeData();
-  File::WriteAllBytes(m_TempFile, body);
-  if (CheckMd5 && TempFileMd5 && !TempFileMd5->empty()) {
+  std::string wrong = WholeBodyError(request->ResponseCode(), request->ContentLength(),
+                                     static_cast<std::int64_t>(body.size()));
+  if (!wrong.empty()) co_return AAAsyncResult(false, true, m_RemoteFile, wrong);
+  const std::string partial = PartialFile(m_TempFile);
+  try {
+    File::WriteAllBytes(partial, body);
+  } catch (...) {
+    DeletePartialFile();
+    throw;
+  }
+  File::Replace(partial, m_TempFile);
+  if (CheckMd5 && ListsMd5()) {
     m_StreamedMd5 = Md5::ComputeHex(body);
     m_StreamedLength = static_cast<std::int64_t>(body.size());
   }
@@ -53,15 +89,20 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetAsync() {
 std::shared_ptr<FileStream> AAFileProvider::WriteFileStart(const std::string& fileName) {
   if (File::Exists(fileName)) File::Delete(fileName);
   _fs = std::make_shared<FileStream>(FileStream::CreateForWriting(fileName));
-  bool expectsMd5 = CheckMd5 && TempFileMd5 && !TempFileMd5->empty();
-  m_Writer = std::make_unique<PipelinedFileWriter>(_fs, expectsMd5);
+  m_Writer = std::make_unique<PipelinedFileWriter>(_fs, CheckMd5 && ListsMd5());
   m_StreamedMd5.reset();
   return _fs;
 }
 
 Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
   auto self = shared_from_this();
-  WriteFileStart(m_TempFile);
+  // The body is written under the partial name and takes the temporary copy's name only once it
+  // has arrived whole, so whatever ends this download (a failure, the end of the run, a kill)
+  // leaves nothing under that name that a later fetch could take for the file.
+  DeleteTempAsset();
+  WriteFileStart(PartialFile(m_TempFile));
+  m_StreamedBytes = 0;
+  m_StreamError.clear();
   auto request = std::make_unique<WebRequest>(m_RemoteFile);
   auto downloader = std::make_unique<AADownloader>(m_RemoteFile);
   downloader->OnReceiveData = [this](std::span<const std::uint8_t> data, int length,
@@ -72,10 +113,15 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
   downloader->OnReceiveContentLength = [this](int length) { OnReceiveContentLength(length); };
   request->SetDownloadHandler(std::move(downloader));
   request->SetTimeout(CaculateTimeout());
+  m_Request = request.get();
   co_await ExtensionMethods::GetAwaiter(request->SendWebRequest());
+  m_Request = nullptr;
   std::exception_ptr handlerError = request->HandlerException();
-  bool received = request->GetResult() == WebRequestResult::Success;
-  std::string error = request->Error();
+  // A download stopped for its length keeps that reason.
+  bool received = m_StreamError.empty() && request->GetResult() == WebRequestResult::Success;
+  std::string error = m_StreamError.empty() ? request->Error() : m_StreamError;
+  long status = request->ResponseCode();
+  std::int64_t announced = request->ContentLength();
   request.reset();
   // The file is complete (and closed) once the workers have written the last block; the caller's
   // check goes on from there.
@@ -83,9 +129,16 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
   m_Writer.reset();
   PipelinedFileWriter::Outcome written = co_await std::move(finishing).ResumeOnCompletingThread();
   // A chunk that could not be written (a full disk, a size limit) fails the task with its error.
-  if (handlerError) std::rethrow_exception(handlerError);
-  if (written.error) std::rethrow_exception(written.error);
-  if (!received) co_return AAAsyncResult(false, true, m_RemoteFile, error);
+  if (handlerError || written.error) {
+    DeletePartialFile();
+    std::rethrow_exception(handlerError ? handlerError : written.error);
+  }
+  if (received) error = WholeBodyError(status, announced, written.length);
+  if (!received || !error.empty()) {
+    DeletePartialFile();
+    co_return AAAsyncResult(false, true, m_RemoteFile, error);
+  }
+  File::Replace(PartialFile(m_TempFile), m_TempFile);
   m_StreamedLength = written.length;
   m_StreamedMd5 = written.md5;
   co_return AAAsyncResult(true, true, m_TempFile, "");
@@ -98,7 +151,19 @@ void AAFileProvider::OnReceiveContentLength(int contentLength) {
 
 void AAFileProvider::OnReceiveData(std::span<const std::uint8_t> data, int length,
                                    const std::string&) {
-  if (data.empty() || length <= 0) return;
+  if (data.empty() || length <= 0 || !m_StreamError.empty()) return;
+  // A body past what it can be ends the download at once: a broken or hostile server could
+  // otherwise fill the disk until the time-out.
+  m_StreamedBytes += length;
+  std::int64_t announced = m_Request ? m_Request->ContentLength() : -1;
+  if (m_RemoteFileSize > 0 && m_StreamedBytes > m_RemoteFileSize)
+    m_StreamError = fmt::format("The body passed its listed size of {0} bytes", m_RemoteFileSize);
+  else if (announced >= 0 && m_StreamedBytes > announced)
+    m_StreamError = fmt::format("The body passed the announced length of {0} bytes", announced);
+  if (!m_StreamError.empty()) {
+    if (m_Request) m_Request->Abort();
+    return;
+  }
   // A 32-bit running total, as the receiver reports it; it wraps past 2 GiB.
   _reciveLength = static_cast<int>(static_cast<std::uint32_t>(_reciveLength) +
                                    static_cast<std::uint32_t>(length));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -89,17 +91,15 @@ TEST_F(FileProviderTest, FailedDownloadsReportTheClientsErrorText) {
     bool progress;
     bool md5Expected;
     std::string error;
-    // The streamed download leaves what it got when an MD5 is expected, which rejects it; without
-    // one, nothing could tell the leftovers from the file.
-    bool partialFile;
   };
+  // Whatever the failure, nothing stands under the temporary name afterwards, nor a partial file.
   const Case cases[] = {
-      {server.Url("404.bundle"), true, true, "HTTP/1.1 404 Not Found", true},
-      {server.Url("500.bundle"), false, true, "HTTP/1.1 500 Internal Server Error", false},
+      {server.Url("404.bundle"), true, true, "HTTP/1.1 404 Not Found"},
+      {server.Url("500.bundle"), false, true, "HTTP/1.1 500 Internal Server Error"},
       {"http://127.0.0.1:" + std::to_string(net_test::ClosedPort()) + "/x", false, true,
-       "Cannot connect to destination host", false},
-      {server.Url("page.bundle"), true, false, "HTTP/1.1 500 Internal Server Error", false},
-      {server.Url("page.bundle"), false, false, "HTTP/1.1 500 Internal Server Error", false},
+       "Cannot connect to destination host"},
+      {server.Url("page.bundle"), true, false, "HTTP/1.1 500 Internal Server Error"},
+      {server.Url("page.bundle"), false, false, "HTTP/1.1 500 Internal Server Error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remote + (c.progress ? " streamed" : " buffered") +
@@ -112,8 +112,67 @@ TEST_F(FileProviderTest, FailedDownloadsReportTheClientsErrorText) {
     EXPECT_TRUE(r.Downloaded);
     EXPECT_EQ(r.FullPath, c.remote);
     EXPECT_EQ(r.Error, c.error);
-    EXPECT_EQ(File::Exists(p->TempFile()), c.partialFile);
-    if (File::Exists(p->TempFile())) File::Delete(p->TempFile());
+    EXPECT_FALSE(File::Exists(p->TempFile()));
+    EXPECT_FALSE(File::Exists(AAFileProvider::PartialFile(p->TempFile())));
+  }
+}
+
+TEST_F(FileProviderTest, AnAnswerThatIsNotTheWholeFileFailsTheAttempt) {
+  // The listed size is the body's (100,000 bytes). Each answer closes its connection.
+  const std::string ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+  const std::string sized = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string answer;
+    bool md5Expected;
+    std::string streamed;  // the error of each download
+    std::string buffered;
+  };
+  const std::string mismatch = "错误, 下载的文件md5与versionSetting文件匹配不上";
+  const std::string past = "The body passed its listed size of 100000 bytes";
+  const Case cases[] = {
+      {"206 with the whole body",
+       "HTTP/1.1 206 Partial Content\r\nConnection: close\r\n" + sized + "\r\n" + body, true,
+       "Unexpected HTTP status 206 (200 expected)", "Unexpected HTTP status 206 (200 expected)"},
+      {"a body without length cut half-way, no MD5", ok + "\r\n" + body.substr(0, 50000), false,
+       "Received 50000 bytes where the listed size is 100000",
+       "Received 50000 bytes where the listed size is 100000"},
+      {"a body without length past the listed size, no MD5",
+       ok + "\r\n" + body + body.substr(0, 50000), false, past,
+       "Received 150000 bytes where the listed size is 100000"},
+      {"a body without length past the listed size, an MD5 expected",
+       ok + "\r\n" + body + body.substr(0, 50000), true, past, mismatch},
+  };
+  std::mutex mutex;
+  std::string answer;
+  net_test::RawServer raw([&](net_test::RawServer&, int fd) {
+    net_test::RawServer::ReadHead(fd);
+    std::string text;
+    {
+      std::lock_guard lock(mutex);
+      text = answer;
+    }
+    // The client may close first: no SIGPIPE.
+    (void)!::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+  });
+  for (const Case& c : cases) {
+    for (bool progress : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (progress ? ", streamed" : ", buffered"));
+      {
+        std::lock_guard lock(mutex);
+        answer = c.answer;
+      }
+      auto p = Bundle();
+      p->SetRemoteFile(raw.Url("/b.bundle"));
+      if (!c.md5Expected) p->TempFileMd5.reset();
+      AAAsyncResult r = Fetch(*p, progress, false);
+      EXPECT_FALSE(r.Success);
+      EXPECT_EQ(r.FullPath, p->RemoteFile());
+      EXPECT_EQ(r.Error, progress ? c.streamed : c.buffered);
+      EXPECT_FALSE(File::Exists(p->TempFile()));
+      EXPECT_FALSE(File::Exists(AAFileProvider::PartialFile(p->TempFile())));
+    }
   }
 }
 
@@ -166,11 +225,8 @@ TEST_F(FileProviderTest, ATruncatedBodyIsFetchedAgainByTheNextFetch) {
     p->SetRemoteFile(cut.Url("/b.bundle"));
     AAAsyncResult r = Fetch(*p, true, false);
     EXPECT_FALSE(r.Success);
-    // The partial copy stays only where the MD5 check of the next fetch can reject it.
-    EXPECT_EQ(File::Exists(p->TempFile()), md5Expected);
-    if (md5Expected) {
-      EXPECT_LT(File::Length(p->TempFile()), static_cast<std::int64_t>(body.size()));
-    }
+    // Nothing that the next fetch could take for the file.
+    EXPECT_FALSE(File::Exists(p->TempFile()));
 
     const int hits = server.Hits("b.bundle");
     p->SetRemoteFile(server.Url("b.bundle"));
@@ -183,7 +239,7 @@ TEST_F(FileProviderTest, ATruncatedBodyIsFetchedAgainByTheNextFetch) {
   }
 }
 
-TEST_F(FileProviderTest, AStreamedDownloadEndingInAnExceptionKeepsACopyOnlyWithAnMd5) {
+TEST_F(FileProviderTest, AStreamedDownloadEndingInAnExceptionLeavesNoCopy) {
   for (bool md5Expected : {true, false}) {
     SCOPED_TRACE(md5Expected ? "MD5 expected" : "no MD5 expected");
     auto p = Bundle();
@@ -196,11 +252,8 @@ TEST_F(FileProviderTest, AStreamedDownloadEndingInAnExceptionKeepsACopyOnlyWithA
     Eng().RunUntil([&] { return t.IsCompleted(); }, 200000);
     ASSERT_TRUE(t.IsCompleted());
     EXPECT_THROW(t.Result(), std::runtime_error);
-    EXPECT_EQ(File::Exists(p->TempFile()), md5Expected);
-    if (md5Expected) {
-      EXPECT_GT(File::Length(p->TempFile()), 0);
-      File::Delete(p->TempFile());
-    }
+    EXPECT_FALSE(File::Exists(p->TempFile()));
+    EXPECT_FALSE(File::Exists(AAFileProvider::PartialFile(p->TempFile())));
   }
 }
 

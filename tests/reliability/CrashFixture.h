@@ -74,14 +74,18 @@ inline Restart RunAgain(const Road& road, const Device& device, const std::strin
   return restart;
 }
 
-// Content paths on the server of the temporary copies that hold the new version's bytes.
+// Content paths on the server of the temporary copies that hold the new version's bytes; a whole
+// copy of a bundle listed without an MD5 counts too (it is reused without a request).
 inline std::vector<std::string> VerifiedTemporaryCopies(const Road& road, const Device& device) {
   std::vector<std::string> paths;
   const std::string temp = device.Data() + "/uasset/aatemp/";
-  const engine::Json& config = road.New().config;
-  for (auto& [name, info] : config.at("Bundles").items()) {
+  const ContentState& next = road.New();
+  for (auto& [name, info] : next.config.at("Bundles").items()) {
     std::string file = temp + "bundles/" + name + ".bundle";
-    if (engine::File::Exists(file) && engine::Md5::ComputeFileHex(file) == info["HashCode"])
+    std::string md5 = info.value("HashCode", "");
+    auto unlisted = next.unlistedMd5.find("aa/bundles/" + name + ".bundle");
+    if (md5.empty() && unlisted != next.unlistedMd5.end()) md5 = unlisted->second;
+    if (engine::File::Exists(file) && engine::Md5::ComputeFileHex(file) == md5)
       paths.push_back(Road::BundlePath(name));
   }
   return paths;

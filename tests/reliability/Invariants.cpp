@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "content/AAFileProvider.h"
 #include "engine/core/Files.h"
 #include "engine/core/Md5.h"
 
@@ -70,13 +71,18 @@ std::string InvariantChecker::Installed(const std::string& rel) const {
 std::string InvariantChecker::InstalledId() const { return Installed("localVersionId.txt"); }
 
 std::vector<std::pair<std::string, std::string>> InvariantChecker::ListedFiles(
-    const engine::Json& config) {
+    const ContentState& state) {
+  const engine::Json& config = state.config;
   std::vector<std::pair<std::string, std::string>> files;
   for (auto& [name, info] : config.at("Bundles").items())
     files.emplace_back("aa/bundles/" + name + ".bundle", info.value("HashCode", ""));
   files.emplace_back("aa/catalog.bundle", config.value("AddressableCatalogMd5", ""));
   files.emplace_back("aa/gamelogic.script.bundle", config.value("LuaFileMd5", ""));
   files.emplace_back("aa/csharpdll.bundle", config.value("CSharpFileMd5", ""));
+  for (auto& [rel, md5] : files) {
+    auto known = state.unlistedMd5.find(rel);
+    if (md5.empty() && known != state.unlistedMd5.end()) md5 = known->second;
+  }
   return files;
 }
 
@@ -94,8 +100,8 @@ std::vector<std::string> InvariantChecker::CheckContent() const {
     // The files of the update: what differs from the old version (unchanged bundles may still
     // come from the package).
     std::map<std::string, std::string> old;
-    for (auto& [rel, md5] : ListedFiles(m_Before.config)) old[rel] = md5;
-    for (auto& [rel, md5] : ListedFiles(m_After.config)) {
+    for (auto& [rel, md5] : ListedFiles(m_Before)) old[rel] = md5;
+    for (auto& [rel, md5] : ListedFiles(m_After)) {
       if (old.count(rel) && old[rel] == md5) continue;
       std::string path = root + rel;
       if (!engine::File::Exists(path))
@@ -110,7 +116,7 @@ std::vector<std::string> InvariantChecker::CheckContent() const {
   // 2: no torn file among the listed ones.
   std::map<std::string, std::vector<std::string>> allowed;
   for (const ContentState* state : {&m_Before, &m_After})
-    for (auto& [rel, md5] : ListedFiles(state->config)) allowed[rel].push_back(md5);
+    for (auto& [rel, md5] : ListedFiles(*state)) allowed[rel].push_back(md5);
   for (auto& [rel, md5s] : allowed) {
     std::string path = root + rel;
     if (!engine::File::Exists(path)) continue;
@@ -121,6 +127,15 @@ std::vector<std::string> InvariantChecker::CheckContent() const {
   std::string config = Installed("aa/versionconfig.json");
   if (!config.empty() && config != m_Before.configText && config != m_After.configText)
     breaks.push_back("the installed version configuration is neither version's");
+  // A partial file is a download still under way, or one cut by the end of a run.
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(m_Data, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    std::string rel = fs::relative(it->path(), m_Data).string();
+    if (!it->is_directory() && rel.ends_with(AAFileProvider::kPartialSuffix) &&
+        !StartsWith(rel, "uasset/aatemp/"))
+      breaks.push_back("the partial file " + rel + " outside the temporary folder");
+  }
   return breaks;
 }
 

@@ -2,8 +2,10 @@
 // folder (and what lies beside it) before and after a run:
 //   1. the new version id only with the new version configuration and every file it lists
 //      installed with its MD5;
-//   2. every MD5-listed file in "uasset/aa" matches the old or the new configuration;
+//   2. every MD5-listed file in "uasset/aa" matches the old or the new configuration (a file
+//      listed without an MD5 is held to the one its bytes have on the server);
 //   3. the old id until the installation has finished (with 1: an id is old or complete);
+//   and a download's partial file nowhere but in the temporary folder "uasset/aatemp";
 //   4. nothing created, changed or deleted outside the content folders, the version id, the
 //      played-video marker and the shader version (and their fixed-name temporary files); sentinel
 //      files in the data folder, in "vd" and beside the data folder prove it;
@@ -40,6 +42,8 @@ struct ContentState {
   std::string id;          // "100"
   std::string configText;  // the version configuration's bytes
   engine::Json config;     // parsed
+  // By path under "uasset": the MD5 of each file the configuration lists without one.
+  std::map<std::string, std::string> unlistedMd5;
   static ContentState From(const std::string& id, const std::string& configText);
 };
 
@@ -54,7 +58,7 @@ class InvariantChecker {
   void PlaceSentinels() const;
   FolderSnapshot Snapshot() const { return FolderSnapshot::Take(m_Parent); }
 
-  // Invariants 1 to 3 on the data folder as it is now.
+  // Invariants 1 to 3 and the partial files' place, on the data folder as it is now.
   std::vector<std::string> CheckContent() const;
   // Invariant 4 between two snapshots of the parent folder.
   std::vector<std::string> CheckUntouched(const FolderSnapshot& before,
@@ -71,8 +75,9 @@ class InvariantChecker {
 
  private:
   std::string Installed(const std::string& rel) const;
-  // (path under "uasset/aa", MD5) of every MD5-listed file of a configuration.
-  static std::vector<std::pair<std::string, std::string>> ListedFiles(const engine::Json& config);
+  // (path under "uasset", MD5) of every MD5-listed file of a version, and of every file it lists
+  // without an MD5 whose MD5 is known.
+  static std::vector<std::pair<std::string, std::string>> ListedFiles(const ContentState& state);
   static bool Allowed(const std::string& rel);
 
   std::string m_Parent;

@@ -1,5 +1,6 @@
-// The kill sweep: a reference update of 120 files (115 bundles, settings, catalog, script and
-// managed code, then the version configuration) on a fresh device, with the program killed by
+// The kill sweep: a reference update of 120 files (115 bundles, one of them larger than a write
+// block and listed without an MD5, settings, catalog, script and managed code, then the version
+// configuration) on a fresh device, with the program killed by
 // SIGKILL at a file-system change (during the download, during each move, after the version
 // configuration moved, while the id is written), then started again. Right after the kill the
 // content invariants hold and nothing outside the content folders changed; the next start reaches
@@ -44,6 +45,11 @@ bool IsDownloadWrite(const Device& d, const FileChange& c) {
   return c.call == "write" && d.Rel(c.path).rfind("uasset/aatemp/bundles/", 0) == 0;
 }
 
+// A write of the bundle listed without an MD5 (its temporary copy or what stands for it).
+bool IsUnlistedWrite(const Device& d, const FileChange& c) {
+  return IsDownloadWrite(d, c) && d.Rel(c.path).rfind("uasset/aatemp/bundles/large.bundle", 0) == 0;
+}
+
 bool IsIdChange(const Device& d, const FileChange& c) {
   const std::string id = "uasset/localVersionId.txt";
   return d.Rel(c.path).rfind(id, 0) == 0 || d.Rel(c.path) == "uasset" ||
@@ -52,7 +58,7 @@ bool IsIdChange(const Device& d, const FileChange& c) {
 
 class KillSweep {
  public:
-  KillSweep() : m_Road({.extraBundles = 112}) {}
+  KillSweep() : m_Road({.extraBundles = 111, .largeBundleKiB = 1200, .largeWithoutMd5 = true}) {}
   Road& R() { return m_Road; }
 
   // The reference run, traced without a kill (once per process).
@@ -94,6 +100,8 @@ class KillSweep {
         {"the first download write", IsDownloadWrite, 0},
         {"a download write half-way", IsDownloadWrite, downloadWrites / 2},
         {"the last download write", IsDownloadWrite, downloadWrites - 1},
+        // One block of it is on the disk, the rest still to come.
+        {"the second write of the bundle without an MD5", IsUnlistedWrite, 1},
         {"the first move", IsMove, 0},
         {"the last move of the first chunk", IsMove, 49},
         {"the first move of the second chunk", IsMove, 50},

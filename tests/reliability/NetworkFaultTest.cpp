@@ -113,25 +113,19 @@ TEST_F(NetworkFaultTest, ABundleFailingForAWhileIsFetchedAgainAndFailingForGoodE
   }
 }
 
-TEST_F(NetworkFaultTest, UnverifiedFilesAnsweredWithHtmlAreTakenAsTheyCome) {
+TEST_F(NetworkFaultTest, UnverifiedFilesAnsweredWithHtmlEndInTheErrorDialog) {
   // The version configuration has no MD5 to check: an HTML page is read as one and fails the
   // check, so the device keeps its version.
   Server().SetFault(Road::TopPath("versionconfig.json"), {Fault::Html});
   RunScenario("the version configuration as HTML", Expect::Dialog);
   RunAgainWithoutFaults("the version configuration as HTML");
 
-  // The settings file has none either: the page is installed, and the content system cannot
-  // start on it. The start then stops with its error line and exit code 7, in place of a mask
-  // that never lifts.
+  // The settings file has none either, but its listed size: the page is not the file, every
+  // attempt fails, and the device keeps its version.
   SetUp();
   Server().SetFault(Road::TopPath("settings.json"), {Fault::Html});
-  BootOutcome outcome = Boot();
-  ++s_Scenarios;
-  EXPECT_EQ(outcome.exitCode, 7) << outcome.Summary();
-  EXPECT_TRUE(std::any_of(outcome.logLines.begin(), outcome.logLines.end(), [](auto& line) {
-    return line.rfind("[AALoading] the scene \"scene_bootstrap\" cannot be loaded: ", 0) == 0;
-  }));
-  ExpectInvariants("the settings file as HTML", outcome, R().New().id);
+  RunScenario("the settings file as HTML", Expect::Dialog);
+  RunAgainWithoutFaults("the settings file as HTML");
 }
 
 class BatchFaultTest : public ScenarioTest {

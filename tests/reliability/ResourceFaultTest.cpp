@@ -23,13 +23,15 @@ TEST(ResourceFaultTest, AWriteFailingForLackOfRoomEndsInTheErrorDialogWithTheOld
        {},
        0,
        [](const Device& d, const FileChange& c) {
-         return c.call == "open" && d.Rel(c.path) == "uasset/aatemp/versionconfig.json";
+         return c.call == "open" && d.Rel(c.path).rfind("uasset/aatemp/versionconfig.json", 0) == 0;
        }},
       {"in the middle of a download",
        {.largeBundleKiB = 512},
        64 * 1024,
        [](const Device& d, const FileChange& c) {
-         return c.call == "write" && d.Rel(c.path) == "uasset/aatemp/bundles/large.bundle";
+         // The bundle's download, under whatever name it is written until it is whole.
+         return c.call == "write" &&
+                d.Rel(c.path).rfind("uasset/aatemp/bundles/large.bundle", 0) == 0;
        }},
       {"in the middle of the installation",
        {},

@@ -5,7 +5,6 @@
 #include "content/AAFileProvider.h"
 #include "content/AAMgr.h"
 #include "engine/core/Files.h"
-#include "tools/ContentBuilder.h"
 #include "tools/ContentSource.h"
 #include "tools/PackageBuilder.h"
 
@@ -52,6 +51,19 @@ std::string MakeSource(const std::string& folder, const RoadOptions& options) {
 
 }  // namespace
 
+tools::BuiltContent BuildNextVersion(const std::string& scratch, const RoadOptions& options,
+                                     const std::string& cdn) {
+  tools::BuiltContent built =
+      tools::BuildContent(tools::ContentSource::Read(MakeSource(scratch, options)),
+                          tools::ContentLayout::Server(101), cdn);
+  if (options.largeBundleKiB > 0 && options.largeWithoutMd5) {
+    built.versionConfig["Bundles"]["large"]["HashCode"] = "";
+    File::WriteAllText(cdn + "/Android/101_versionconfig.json",
+                       engine::DumpJson(built.versionConfig, 2));
+  }
+  return built;
+}
+
 Road::Road(RoadOptions options) {
   m_Cdn = m_Dir / "cdn";
   engine::Directory::CreateDirectory(m_Cdn);
@@ -63,9 +75,7 @@ Road::Road(RoadOptions options) {
 
   tools::BuildContent(tools::ContentSource::Read(std::string(SAMPLES_DIR) + "/package/content"),
                       tools::ContentLayout::Server(100), m_Cdn);
-  tools::BuiltContent built =
-      tools::BuildContent(tools::ContentSource::Read(MakeSource(m_Dir / "source101", options)),
-                          tools::ContentLayout::Server(101), m_Cdn);
+  tools::BuiltContent built = BuildNextVersion(m_Dir / "source101", options, m_Cdn);
 
   tools::PackageBuildOptions package;
   package.sourceDir = std::string(SAMPLES_DIR) + "/package";
@@ -78,6 +88,12 @@ Road::Road(RoadOptions options) {
 
   m_Old = ContentState::From("100", File::ReadAllText(m_Cdn + "/Android/100_versionconfig.json"));
   m_New = ContentState::From("101", File::ReadAllText(m_Cdn + "/Android/101_versionconfig.json"));
+  for (auto& [name, info] : m_New.config.at("Bundles").items()) {
+    if (!info.value("HashCode", "").empty()) continue;
+    for (const tools::BuiltFile& file : built.files)
+      if (file.path == "Android/bundles/" + name + ".bundle")
+        m_New.unlistedMd5["aa/bundles/" + name + ".bundle"] = file.md5;
+  }
   // Every bundle that differs from the packaged version, then settings, catalog, script and
   // managed code (both change in the sample's next version).
   const engine::Json& oldBundles = m_Old.config.at("Bundles");

@@ -1,6 +1,7 @@
 // The boot road under test: the sample package (content version 100) asking a fault server for
 // its version, and version 101 on that server: the sample's next version, optionally with more
-// bundles (a reference update of 120 files has 112 more) and one large bundle. The package's
+// bundles (a reference update of 120 files has 112 more) and one large bundle, listed with its MD5
+// or without one. The package's
 // secret is a canary that must never show.
 #pragma once
 
@@ -10,13 +11,22 @@
 #include "tests/reliability/FaultServer.h"
 #include "tests/reliability/Invariants.h"
 #include "tests/support/TestEngine.h"
+#include "tools/ContentBuilder.h"
 
 namespace reliability {
 
 struct RoadOptions {
   int extraBundles = 0;    // small bundles "extra_000", ... added to version 101
   int largeBundleKiB = 0;  // a bundle "large" of about this size (0: none)
+  // The large bundle listed with an empty "HashCode" (its size still listed).
+  bool largeWithoutMd5 = false;
 };
+
+// Version 101 of the sample's content with the options' bundles, built into the content server
+// folder `cdn` (source files in `scratch`). The result lists what the server serves; the
+// version configuration is as written to `cdn`.
+tools::BuiltContent BuildNextVersion(const std::string& scratch, const RoadOptions& options,
+                                     const std::string& cdn);
 
 class Road {
  public:
