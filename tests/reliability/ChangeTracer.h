@@ -3,10 +3,12 @@
 // creating folders and links), and reports each one whose target lies under a root folder, at the
 // call's entry, before the kernel carries it out. The caller decides per change whether the
 // program goes on, is killed with SIGKILL right there (the call never happens), or first gets a
-// file-size limit (RLIMIT_FSIZE) that makes its later writes fail. SIGXFSZ is ignored in the
-// program, so a write past the limit fails with EFBIG instead of killing it.
+// file-size limit (RLIMIT_FSIZE) that makes its later writes fail, or is held there (its thread
+// never goes on; the program ends while it waits). SIGXFSZ is ignored in the program, so a write
+// past the limit fails with EFBIG instead of killing it.
 //
-// Linux x86-64 only. Standard output and error go to files.
+// Linux x86-64 only. Standard output and error go to files, or standard input and output to a
+// terminal.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +26,7 @@ struct FileChange {
   std::string to;    // a rename's target
 };
 
-enum class Verdict { Continue, Kill, LimitFileSize };
+enum class Verdict { Continue, Kill, LimitFileSize, Hold };
 
 struct TracedRun {
   int exitCode = -1;  // 128 + signal when killed
@@ -40,6 +42,12 @@ struct TraceOptions {
   std::string root;                      // changes under this folder are reported
   std::string outputFolder;              // standard output and error land here
   long fileSizeLimit = 0;                // the limit set by LimitFileSize, in bytes
+  // A pseudo-terminal's slave side: the program's standard input and output and its controlling
+  // terminal (it leads a session of its own), so keys typed on the master side reach it as on a
+  // real terminal. -1: standard input from /dev/null, standard output to a file.
+  int terminal = -1;
+  // Called once the program runs, with its process id.
+  std::function<void(pid_t)> started;
   // Called per change with its index (0 first).
   std::function<Verdict(const FileChange&, int)> onChange;
 };
