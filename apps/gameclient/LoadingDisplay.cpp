@@ -204,9 +204,10 @@ void LoadingDisplay::Tick() {
 }
 
 void LoadingDisplay::Stopping(const std::string& signal) {
-  m_Stopping = "Stopping (" + signal + "); a second Ctrl-C ends at once";
+  const std::string afterwards = "; a second Ctrl-C ends at once";
+  m_Stopping = "Stopping (" + signal + ")" + afterwards;
   if (!m_Terminal) {
-    std::printf("[stopping] %s\n", m_Stopping.c_str());
+    std::printf("[stopping] %s%s\n", signal.c_str(), afterwards.c_str());
     std::fflush(stdout);
     return;
   }
