@@ -1,7 +1,5 @@
 #include "tools/BootSession.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
