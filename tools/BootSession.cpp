@@ -1,6 +1,7 @@
 #include "tools/BootSession.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -40,6 +41,13 @@ bool PressSkipButton() {
   Transform* skip = parent ? parent->Find("btn_skip") : nullptr;
   Button* button = skip ? skip->GetGameObject().GetComponent<Button>() : nullptr;
   return button && button->Click();
+}
+
+// "stopped by SIGINT", from the C library's abbreviation.
+std::string StoppedBy(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return "stopped by " +
+         (abbreviation ? "SIG" + std::string(abbreviation) : "signal " + std::to_string(signal));
 }
 
 }  // namespace
@@ -123,6 +131,12 @@ BootResult BootSession::Run(const BootOptions& options) {
     }
     if (engine.QuitRequested()) {
       result.exitCode = engine.ExitCode() == 0 ? kBootQuit : engine.ExitCode();
+      break;
+    }
+    const int signal = options.stopSignal ? options.stopSignal() : 0;
+    if (signal > 0) {
+      result.exitCode = kBootSignalBase + signal;
+      result.message = StoppedBy(signal);
       break;
     }
     const bool realLimit =

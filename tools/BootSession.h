@@ -1,7 +1,8 @@
 // One headless boot of an application package on a simulated device, as `gameclient boot` runs it:
 // the engine with the package's application info and project settings, the persistent data folder,
 // the simulated Android side, the analytics client, the first scene, and frames until the scene
-// "scene_bootstrap" has loaded, the application quits, or the time limit passes.
+// "scene_bootstrap" has loaded, the application quits, the time limit passes, or a stop signal
+// came.
 #pragma once
 
 #include <functional>
@@ -50,6 +51,9 @@ struct BootOptions {
   // dialog ends the run with kBootDialogNeedsAnswer.
   std::optional<DialogAnswer> dialogAnswer;
   std::function<std::optional<DialogAnswer>(const LoadingView&)> askDialog;
+  // Read before every frame: a signal number above 0 (the program's SIGINT, SIGTERM or SIGHUP)
+  // stops the run as the time limit does, with exit code 128 + that number.
+  std::function<int()> stopSignal;
 };
 
 // Exit codes of `gameclient boot`.
@@ -59,6 +63,7 @@ inline constexpr int kBootQuit = 3;
 inline constexpr int kBootTimeLimit = 4;
 inline constexpr int kBootManagedCodeFailed = 5;
 inline constexpr int kBootDialogNeedsAnswer = 6;
+inline constexpr int kBootSignalBase = 128;  // + the number of the signal that stopped the run
 
 struct BootResult {
   int exitCode = kBootFailure;

@@ -4,6 +4,7 @@
 
 #include "apps/gameclient/Commands.h"
 #include "apps/gameclient/LoadingDisplay.h"
+#include "apps/gameclient/StopSignals.h"
 #include "tools/BootSession.h"
 
 namespace gameclient {
@@ -46,7 +47,9 @@ void AddBootCommand(CLI::App& app) {
   cmd->footer(
       "Exit codes: 0 \"scene_bootstrap\" loaded; 1 failure; 2 usage error; 3 the application quit; "
       "4 the time limit passed; 5 the managed code failed to load; 6 a dialog needed an answer; "
-      "7 the start could not go on.");
+      "7 the start could not go on; 128 + N when signal N stopped the run (130 SIGINT from Ctrl-C, "
+      "143 SIGTERM, 129 SIGHUP: a clean shutdown, then the terminal put back; a second one while "
+      "it stops ends it at once).");
   cmd->callback([o] {
     if (o->advertisingId == "none") {
       o->boot.device.advertising = tools::AdvertisingIdMode::None;
@@ -63,6 +66,8 @@ void AddBootCommand(CLI::App& app) {
     o->boot.skipVideo = o->skipVideo;
     o->boot.dialogAnswer = tools::ParseDialogAnswer(o->dialogAnswer);
 
+    // Before the terminal's modes change, so that no stop signal finds them changed and unhandled.
+    StopSignals signals(&LoadingDisplay::RestoreTerminalAtOnce);
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     // Keys answer dialogs only when no answer was given and both ends are a terminal.
     const bool keys = terminal && !o->boot.dialogAnswer && ::isatty(STDIN_FILENO) == 1;
@@ -75,6 +80,12 @@ void AddBootCommand(CLI::App& app) {
     o->boot.afterFrame = [&display] { display.Tick(); };
     if (display.ReadsKeys())
       o->boot.askDialog = [&display](const tools::LoadingView&) { return display.PollKey(); };
+    o->boot.stopSignal = [&signals, &display, told = false]() mutable {
+      const int signal = signals.Received();
+      if (signal != 0 && !told) display.Stopping(StopSignals::Name(signal));
+      told = told || signal != 0;
+      return signal;
+    };
     tools::BootResult result = tools::BootSession::Run(o->boot);
     display.Finish();
     if (result.exitCode != kExitOk) ExitWith(result.exitCode, result.message);

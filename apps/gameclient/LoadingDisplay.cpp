@@ -2,22 +2,68 @@
 
 #include <fmt/format.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
+
+#include "apps/gameclient/TerminalText.h"
 
 namespace gameclient {
 
 namespace {
 
+// What a signal handler needs to put the terminal back: the modes found (valid while
+// g_ModesSaved) and whether a drawing is on the screen.
 termios g_SavedTerminal;
+std::atomic<bool> g_ModesSaved{false};
+std::atomic<bool> g_Drawing{false};
+std::atomic<bool> g_Resized{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and written in a signal handler");
+
+void OnResize(int) { g_Resized = true; }
 
 constexpr auto kDrawInterval = std::chrono::milliseconds(50);
 constexpr auto kLineInterval = std::chrono::milliseconds(250);
+constexpr const char* kBold = "\x1b[1m";
+constexpr const char* kDim = "\x1b[2m";
+constexpr int kBarColumns = 40;
+constexpr int kShortestBar = 10;
+
+// The terminal's width in columns; 0 when it does not say.
+int TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+// A piece of a drawn line and its style (nullptr: none).
+struct Piece {
+  std::string_view text;
+  const char* style = nullptr;
+};
+
+// A line of pieces cut to `columns` (0: not cut); a styled piece ends its style itself.
+std::string Fit(int columns, std::initializer_list<Piece> pieces) {
+  std::string out;
+  int left = columns > 0 ? columns : INT_MAX;
+  for (const Piece& piece : pieces) {
+    int used = 0;
+    std::string text = FitColumns(piece.text, left, &used);
+    if (piece.style) out += piece.style;
+    out += text;
+    if (piece.style) out += "\x1b[0m";
+    left -= used;
+  }
+  return out;
+}
 
 std::string Bar(float value, int width) {
   int filled = static_cast<int>(std::lround(std::clamp(value, 0.0f, 100.0f) / 100.0f * width));
@@ -73,21 +119,55 @@ void LoadingDisplay::FlushErrors() {
 }
 
 LoadingDisplay::LoadingDisplay(bool terminal, bool keys) : m_Terminal(terminal), m_Keys(keys) {
+  if (m_Terminal) {
+    struct sigaction action = {};
+    action.sa_handler = OnResize;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    g_Resized = false;
+    m_ResizeHandler = ::sigaction(SIGWINCH, &action, &m_PreviousResize) == 0;
+    m_Columns = TerminalColumns();
+  }
   if (m_Keys && tcgetattr(STDIN_FILENO, &g_SavedTerminal) == 0) {
     termios raw = g_SavedTerminal;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    g_ModesSaved = true;
     m_RawMode = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    if (!m_RawMode) g_ModesSaved = false;
   }
 }
 
-LoadingDisplay::~LoadingDisplay() { RestoreTerminal(); }
+LoadingDisplay::~LoadingDisplay() {
+  RestoreTerminal();
+  g_Drawing = false;
+  if (m_ResizeHandler) ::sigaction(SIGWINCH, &m_PreviousResize, nullptr);
+}
 
 void LoadingDisplay::RestoreTerminal() {
   if (m_RawMode) tcsetattr(STDIN_FILENO, TCSANOW, &g_SavedTerminal);
+  g_ModesSaved = false;
   m_RawMode = false;
   m_Keys = false;
+}
+
+void LoadingDisplay::RestoreTerminalAtOnce() {
+  if (g_ModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &g_SavedTerminal);
+  if (g_Drawing) {
+    // A drawing may have been cut mid-line, in a style: end both.
+    static constexpr char kEnd[] = "\x1b[0m\x1b[?25h\n";
+    ssize_t ignored = ::write(STDOUT_FILENO, kEnd, sizeof kEnd - 1);
+    (void)ignored;
+  }
+}
+
+bool LoadingDisplay::ReadWidth() {
+  if (!g_Resized.exchange(false)) return false;
+  int columns = TerminalColumns();
+  if (columns == m_Columns) return false;
+  m_Columns = columns;
+  return m_DrawnLines > 0;
 }
 
 void LoadingDisplay::Show(const tools::LoadingView& view) {
@@ -99,8 +179,9 @@ void LoadingDisplay::Show(const tools::LoadingView& view) {
   m_Last = view;
   auto now = std::chrono::steady_clock::now();
   FlushErrors();
+  const bool resized = ReadWidth();
   // A dialog is drawn at once; progress at most twenty times a second.
-  if (!view.dialog.shown && now - m_LastDraw < kDrawInterval) {
+  if (!resized && !view.dialog.shown && now - m_LastDraw < kDrawInterval) {
     m_Pending = true;
     return;
   }
@@ -114,11 +195,27 @@ void LoadingDisplay::Tick() {
   int drawn = m_DrawnLines;
   FlushErrors();
   bool erased = drawn != m_DrawnLines;
+  if (ReadWidth()) erased = true;  // drawn again at the new width at once
   if (erased || (m_Pending && std::chrono::steady_clock::now() - m_LastDraw >= kDrawInterval)) {
     Draw(m_Last);
     m_LastDraw = std::chrono::steady_clock::now();
     m_Pending = false;
   }
+}
+
+void LoadingDisplay::Stopping(const std::string& signal) {
+  const std::string afterwards = "; a second Ctrl-C ends at once";
+  m_Stopping = "Stopping (" + signal + ")" + afterwards;
+  if (!m_Terminal) {
+    std::printf("[stopping] %s%s\n", signal.c_str(), afterwards.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  FlushErrors();
+  ReadWidth();
+  Draw(m_Last);
+  m_LastDraw = std::chrono::steady_clock::now();
+  m_Pending = false;
 }
 
 void LoadingDisplay::Finish() {
@@ -130,42 +227,53 @@ void LoadingDisplay::Finish() {
   }
   if (!m_Terminal && m_Pending) std::printf("[loading] %s\n", m_Last.status.c_str());
   std::fflush(stdout);
+  g_Drawing = false;  // every drawn line ends with its line feed
   RestoreTerminal();
 }
 
 void LoadingDisplay::Draw(const tools::LoadingView& view) {
   std::string out;
-  // Back to the first line drawn last time, then clear to the end of the screen.
+  // Back to the first line drawn last time, then clear to the end of the screen. Every line is cut
+  // to the width, so each took one row.
   if (m_DrawnLines > 0) out += fmt::format("\x1b[{}F", m_DrawnLines);
   out += "\x1b[J";
   int lines = 0;
-  auto line = [&](const std::string& text) {
-    out += text + "\n";
+  auto line = [&](std::initializer_list<Piece> pieces) {
+    out += Fit(m_Columns, pieces) + "\n";
     ++lines;
   };
-  if (!view.front.empty()) line("\x1b[1m " + view.front + "\x1b[0m");
-  if (view.present)
-    line("\x1b[1m Loading\x1b[0m" + std::string(view.visible ? "" : "  (behind the intro video)"));
-  line(" " + view.status);
-  if (view.barShown)
-    line(fmt::format(" {} {:3.0f}  {}", Bar(view.bar, 40), view.bar, view.label));
-  else
-    line("");
-  line(" \x1b[2m" + view.version + "\x1b[0m");
-  if (view.dialog.shown) {
-    line("");
-    line(" +-- " + view.dialog.title);
-    line(" |   " + view.dialog.body);
-    if (view.dialog.buttons)
-      line(fmt::format(" |   [n] {}   [Enter] {}   [Esc] close", view.dialog.cancel,
-                       view.dialog.confirm));
-    else
-      line(" |   [Esc] close");
-    line(" +--");
+  if (!view.front.empty()) line({{" " + view.front, kBold}});
+  if (view.present) line({{" Loading", kBold}, {view.visible ? "" : "  (behind the intro video)"}});
+  line({{" " + view.status}});
+  if (view.barShown) {
+    // The bar gives up columns first, down to its shortest; the line is cut after that.
+    int bar = kBarColumns;
+    if (m_Columns > 0) {
+      int label = 0;
+      FitColumns(view.label, INT_MAX, &label);
+      bar = std::clamp(m_Columns - 9 - label, kShortestBar, kBarColumns);
+    }
+    line({{fmt::format(" {} {:3.0f}  {}", Bar(view.bar, bar), view.bar, view.label)}});
+  } else {
+    line({});
   }
+  line({{" "}, {view.version, kDim}});
+  if (view.dialog.shown) {
+    line({});
+    line({{" +-- " + view.dialog.title}});
+    line({{" |   " + view.dialog.body}});
+    if (view.dialog.buttons)
+      line({{fmt::format(" |   [n] {}   [Enter] {}   [Esc] close", view.dialog.cancel,
+                         view.dialog.confirm)}});
+    else
+      line({{" |   [Esc] close"}});
+    line({{" +--"}});
+  }
+  if (!m_Stopping.empty()) line({{" " + m_Stopping, kBold}});
   std::fputs(out.c_str(), stdout);
   std::fflush(stdout);
   m_DrawnLines = lines;
+  g_Drawing = true;
 }
 
 void LoadingDisplay::PrintLines(const tools::LoadingView& view) {

@@ -5,6 +5,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -199,8 +200,15 @@ TracedRun RunTraced(const TraceOptions& options) {
 
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(in, 0);
-    ::dup2(out, 1);
+    if (options.terminal >= 0) {
+      ::setsid();
+      ::ioctl(options.terminal, TIOCSCTTY, 0);
+      ::dup2(options.terminal, 0);
+      ::dup2(options.terminal, 1);
+    } else {
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+    }
     ::dup2(err, 2);
     ::signal(SIGXFSZ, SIG_IGN);
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -220,6 +228,7 @@ TracedRun RunTraced(const TraceOptions& options) {
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
            PTRACE_O_TRACESECCOMP | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL);
   ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  if (options.started) options.started(pid);
   int index = 0;
   for (;;) {
     pid_t tid = ::waitpid(-1, &status, __WALL | __WNOTHREAD);
@@ -264,6 +273,7 @@ TracedRun RunTraced(const TraceOptions& options) {
                      static_cast<rlim_t>(options.fileSizeLimit)};
         ::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
       }
+      if (verdict == Verdict::Hold) continue;  // stays in its stop until the program ends
       ::ptrace(PTRACE_CONT, tid, nullptr, nullptr);
       continue;
     }
