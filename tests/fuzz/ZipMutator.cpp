@@ -91,7 +91,7 @@ bool ChangeMember(zip_t* archive, std::mt19937& rng) {
       // The archive keeps the source, and the bytes with it, until it is written.
       void* kept = std::malloc(std::max<size_t>(1, bytes->size()));
       if (!kept) return false;
-      std::memcpy(kept, bytes->data(), bytes->size());
+      if (!bytes->empty()) std::memcpy(kept, bytes->data(), bytes->size());
       zip_source_t* source = zip_source_buffer(archive, kept, bytes->size(), 1);
       if (!source) {
         std::free(kept);
