@@ -274,6 +274,8 @@ int main(int argc, char** argv) {
     Run(mutator.Next());
     ++executions;
   }
+  // A leak is reported at exit, after the globals above are gone, and belongs to no one input.
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
   std::printf("%s: %ld executions in %.1f s\n", fs::path(argv[0]).filename().c_str(), executions,
               elapsed());
   return 0;

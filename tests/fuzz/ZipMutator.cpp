@@ -51,8 +51,8 @@ void MutateBytes(std::vector<std::uint8_t>& bytes, std::mt19937& rng) {
   bytes.resize(LLVMFuzzerMutate(bytes.data(), size, bytes.size()));
 }
 
-// Changes one member; false when libzip refuses the change.
-bool ChangeMember(zip_t* archive, std::mt19937& rng) {
+// Changes one member; false when libzip refuses the change. New bytes of a member go to `kept`.
+bool ChangeMember(zip_t* archive, std::mt19937& rng, std::vector<std::uint8_t>& kept) {
   auto pick = [&](size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); };
   zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count <= 0) return false;
@@ -88,15 +88,10 @@ bool ChangeMember(zip_t* archive, std::mt19937& rng) {
       if (!bytes) return false;
       bool copy = pick(4) == 0;
       if (!copy || pick(2) == 0) MutateBytes(*bytes, rng);
-      // The archive keeps the source, and the bytes with it, until it is written.
-      void* kept = std::malloc(std::max<size_t>(1, bytes->size()));
-      if (!kept) return false;
-      if (!bytes->empty()) std::memcpy(kept, bytes->data(), bytes->size());
-      zip_source_t* source = zip_source_buffer(archive, kept, bytes->size(), 1);
-      if (!source) {
-        std::free(kept);
-        return false;
-      }
+      // The archive reads the bytes when it is written: they stay with the caller until then.
+      kept = std::move(*bytes);
+      zip_source_t* source = zip_source_buffer(archive, kept.data(), kept.size(), 0);
+      if (!source) return false;
       zip_int64_t index = copy ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE)
                                : (zip_file_replace(archive, target, source, 0) == 0
                                       ? static_cast<zip_int64_t>(target)
@@ -115,8 +110,9 @@ bool ChangeMember(zip_t* archive, std::mt19937& rng) {
 // The archive with one member changed; empty when that is not possible.
 std::vector<std::uint8_t> MutateArchive(const std::uint8_t* data, std::size_t size,
                                         std::mt19937& rng) {
+  if (size == 0) return {};
   // A copy that the source owns: writing the archive back may reuse and free its first buffer.
-  void* copy = std::malloc(std::max<size_t>(1, size));
+  void* copy = std::malloc(size);
   if (!copy) return {};
   std::memcpy(copy, data, size);
   zip_error_t error;
@@ -133,8 +129,9 @@ std::vector<std::uint8_t> MutateArchive(const std::uint8_t* data, std::size_t si
   }
   // The source outlives the archive: the written archive is read from it after the close.
   zip_source_keep(source);
+  std::vector<std::uint8_t> kept;
   std::vector<std::uint8_t> out;
-  if (!ChangeMember(archive, rng) || zip_close(archive) != 0) {
+  if (!ChangeMember(archive, rng, kept) || zip_close(archive) != 0) {
     zip_discard(archive);
     zip_source_free(source);
     return {};
