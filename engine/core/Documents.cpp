@@ -18,7 +18,7 @@ class DocumentReader {
     lifecycle.BeginInstantiate();
     try {
       for (const Json& object : document["objects"])
-        ReadObject(object, parent ? &parent->GetGameObject() : nullptr, scene, true);
+        ReadObject(object, parent ? &parent->GetGameObject() : nullptr, scene, 1);
       m_Context.Resolve([this](const std::string& path) { return FindByPath(path); });
     } catch (const std::exception& e) {
       lifecycle.DiscardInstantiated(m_Roots);
@@ -49,7 +49,10 @@ class DocumentReader {
     return nullptr;
   }
 
-  GameObject* ReadObject(const Json& j, GameObject* parent, Scene* scene, bool isRoot) {
+  // `depth` is 1 for the document's roots.
+  GameObject* ReadObject(const Json& j, GameObject* parent, Scene* scene, int depth) {
+    if (depth > Documents::kMaxDepth)
+      Fail("objects nest deeper than " + std::to_string(Documents::kMaxDepth) + " levels");
     if (!j.is_object()) Fail("an object entry is not a JSON object");
     std::string name = "GameObject";
     if (auto it = j.find("name"); it != j.end()) {
@@ -58,7 +61,7 @@ class DocumentReader {
     }
     GameObject* go = Engine::Current().Objects().CreateObject(name, parent, scene);
     // Roots are remembered at once, so an error further down discards them.
-    if (isRoot) m_Roots.push_back(go);
+    if (depth == 1) m_Roots.push_back(go);
     if (auto it = j.find("active"); it != j.end()) {
       if (!it->is_boolean()) Fail("object '" + name + "': \"active\" is not a boolean");
       go->m_ActiveSelf = it->get<bool>();
@@ -84,7 +87,7 @@ class DocumentReader {
     }
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array()) Fail("object '" + name + "': \"children\" is not an array");
-      for (const Json& child : *it) ReadObject(child, go, scene, false);
+      for (const Json& child : *it) ReadObject(child, go, scene, depth + 1);
     }
     return go;
   }
