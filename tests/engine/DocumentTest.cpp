@@ -110,6 +110,8 @@ TEST_F(DocumentTest, ErrorsNameTheDocumentAndLeaveNothingBehind) {
        R"({"objects": [{"name": "a", "components": [{"type": "Label", "fields": {"m_Peer": "b"}}]}, {"name": "b"}]})",
        "'b' has no component"},
       {"not a document", R"([1, 2])", "\"objects\""},
+      {"a layer past 32 bits", R"({"objects": [{"name": "a", "layer": 4294967297}]})",
+       "unknown layer"},
       {"objects nested one level too deep", NestedDocument(Documents::kMaxDepth + 1),
        "nest deeper than 128 levels"},
       {"objects nested 20000 levels", NestedDocument(20000), "nest deeper than 128 levels"},

@@ -188,6 +188,8 @@ TEST_F(AssetBundleTest, AssetsThatDoNotFitTheirTypeFailNamingBundleAndAsset) {
       .AddJson("self", "MaterialCollection", {{"materials", {"self"}}})
       .Add("texture", "Texture2D", Bytes{1, 2})
       .Add("notjson", "Material", Bytes{'{'})
+      .AddJson("queue", "Material", {{"renderQueue", 4294967296LL + 2450}})
+      .AddJson("unsigned_queue", "Material", {{"renderQueue", 18446744073709551615ULL}})
       .Write(path);
   auto bundle = AssetBundle::LoadFromFile(path);
   ASSERT_TRUE(bundle);
@@ -195,9 +197,13 @@ TEST_F(AssetBundleTest, AssetsThatDoNotFitTheirTypeFailNamingBundleAndAsset) {
     const char* asset;
     const char* reason;
   } cases[] = {
-      {"holes", "no loaded bundle holds a Material"},          {"mesh", "triangle index 5"},
+      {"holes", "no loaded bundle holds a Material"},
+      {"mesh", "triangle index 5"},
       {"self", "no loaded bundle holds a Material"},  // a collection is not a material
-      {"texture", "no loader for the asset type 'Texture2D'"}, {"notjson", "JSON parse error"},
+      {"texture", "no loader for the asset type 'Texture2D'"},
+      {"notjson", "JSON parse error"},
+      {"queue", "'renderQueue' must be a 32-bit integer"},
+      {"unsigned_queue", "'renderQueue' must be a 32-bit integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asset);
