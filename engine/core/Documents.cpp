@@ -1,5 +1,7 @@
 #include "engine/core/Documents.h"
 
+#include <cstdint>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +20,7 @@ class DocumentReader {
     lifecycle.BeginInstantiate();
     try {
       for (const Json& object : document["objects"])
-        ReadObject(object, parent ? &parent->GetGameObject() : nullptr, scene, true);
+        ReadObject(object, parent ? &parent->GetGameObject() : nullptr, scene, 1);
       m_Context.Resolve([this](const std::string& path) { return FindByPath(path); });
     } catch (const std::exception& e) {
       lifecycle.DiscardInstantiated(m_Roots);
@@ -49,7 +51,10 @@ class DocumentReader {
     return nullptr;
   }
 
-  GameObject* ReadObject(const Json& j, GameObject* parent, Scene* scene, bool isRoot) {
+  // `depth` is 1 for the document's roots.
+  GameObject* ReadObject(const Json& j, GameObject* parent, Scene* scene, int depth) {
+    if (depth > Documents::kMaxDepth)
+      Fail("objects nest deeper than " + std::to_string(Documents::kMaxDepth) + " levels");
     if (!j.is_object()) Fail("an object entry is not a JSON object");
     std::string name = "GameObject";
     if (auto it = j.find("name"); it != j.end()) {
@@ -58,7 +63,7 @@ class DocumentReader {
     }
     GameObject* go = Engine::Current().Objects().CreateObject(name, parent, scene);
     // Roots are remembered at once, so an error further down discards them.
-    if (isRoot) m_Roots.push_back(go);
+    if (depth == 1) m_Roots.push_back(go);
     if (auto it = j.find("active"); it != j.end()) {
       if (!it->is_boolean()) Fail("object '" + name + "': \"active\" is not a boolean");
       go->m_ActiveSelf = it->get<bool>();
@@ -66,8 +71,13 @@ class DocumentReader {
     }
     if (auto it = j.find("layer"); it != j.end()) {
       int layer = -1;
-      if (it->is_number_integer())
-        layer = it->get<int>();
+      // An integer past 32 bits is no layer either, not the layer its low bits name.
+      if (it->is_number_unsigned())
+        layer = it->get<std::uint64_t>() <= 31 ? static_cast<int>(it->get<std::uint64_t>()) : -1;
+      else if (it->is_number_integer())
+        layer = it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= 31
+                    ? static_cast<int>(it->get<std::int64_t>())
+                    : -1;
       else if (it->is_string())
         layer = Engine::Current().Layers().NameToLayer(it->get<std::string>());
       if (layer < 0 || layer > 31) Fail("object '" + name + "': unknown layer");
@@ -84,7 +94,7 @@ class DocumentReader {
     }
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array()) Fail("object '" + name + "': \"children\" is not an array");
-      for (const Json& child : *it) ReadObject(child, go, scene, false);
+      for (const Json& child : *it) ReadObject(child, go, scene, depth + 1);
     }
     return go;
   }

@@ -26,6 +26,10 @@ class Transform;
 
 class Documents {
  public:
+  // Objects nest at most this many levels (a root and its descendants): a document nesting deeper
+  // is an error, not a walk of its hierarchy that ends the process on a stack overflow.
+  static constexpr int kMaxDepth = 128;
+
   // The document's root objects, under `parent` or as roots of `scene` (the active scene when both
   // are null).
   static std::vector<GameObject*> Instantiate(const Json& document, const std::string& documentName,

@@ -2,12 +2,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "engine/core/Exceptions.h"
 
 namespace engine {
 
 namespace {
 zip_t* Zip(void* p) { return static_cast<zip_t*>(p); }
+constexpr zip_uint64_t kMaxReservation = zip_uint64_t{1} << 20;
 }  // namespace
 
 std::unique_ptr<ZipArchive> ZipArchive::Open(const std::string& path) {
@@ -72,8 +75,12 @@ std::optional<Bytes> ZipArchive::Read(const std::string& entry) const {
     throw IOException("'" + m_Path + "': cannot read entry '" + entry + "'");
   zip_file_t* file = zip_fopen_index(Zip(m_Archive), static_cast<zip_uint64_t>(index), 0);
   if (!file) throw IOException("'" + m_Path + "': cannot open entry '" + entry + "'");
+  // The declared size is only the archive's claim: a damaged one declares gigabytes (or 2^64 - 1
+  // in ZIP64 fields) for a few stored bytes, and libzip finds the mismatch only at their end. It
+  // sets the first reservation, up to a bound; past that the bytes grow as they really arrive.
   Bytes bytes;
-  if (st.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<size_t>(st.size));
+  if (st.valid & ZIP_STAT_SIZE)
+    bytes.reserve(static_cast<size_t>(std::min<zip_uint64_t>(st.size, kMaxReservation)));
   std::uint8_t buffer[1 << 16];
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer, sizeof buffer);

@@ -52,6 +52,15 @@ const char* kTemplate = R"({
   }]
 })";
 
+// `depth` objects, each the only child of the one before.
+std::string NestedDocument(int depth) {
+  std::string document = R"({"objects": [)";
+  for (int i = 1; i < depth; ++i) document += R"({"name": "n", "children": [)";
+  document += R"({"name": "leaf"})";
+  for (int i = 1; i < depth; ++i) document += "]}";
+  return document + "]}";
+}
+
 }  // namespace
 
 TEST_F(DocumentTest, TemplateInstantiatesWithFieldsAndResolvedReferences) {
@@ -85,7 +94,7 @@ TEST_F(DocumentTest, TemplateInstantiatesWithFieldsAndResolvedReferences) {
 TEST_F(DocumentTest, ErrorsNameTheDocumentAndLeaveNothingBehind) {
   struct Case {
     const char* name;
-    const char* document;
+    std::string document;
     const char* fragment;
   };
   const Case cases[] = {
@@ -101,6 +110,11 @@ TEST_F(DocumentTest, ErrorsNameTheDocumentAndLeaveNothingBehind) {
        R"({"objects": [{"name": "a", "components": [{"type": "Label", "fields": {"m_Peer": "b"}}]}, {"name": "b"}]})",
        "'b' has no component"},
       {"not a document", R"([1, 2])", "\"objects\""},
+      {"a layer past 32 bits", R"({"objects": [{"name": "a", "layer": 4294967297}]})",
+       "unknown layer"},
+      {"objects nested one level too deep", NestedDocument(Documents::kMaxDepth + 1),
+       "nest deeper than 128 levels"},
+      {"objects nested 20000 levels", NestedDocument(20000), "nest deeper than 128 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +128,14 @@ TEST_F(DocumentTest, ErrorsNameTheDocumentAndLeaveNothingBehind) {
     }
     EXPECT_EQ(Eng().Objects().ObjectCount(), before);
   }
+}
+
+TEST_F(DocumentTest, ObjectsNestUpToTheDepthLimit) {
+  auto roots = Documents::Instantiate(ParseJson(NestedDocument(Documents::kMaxDepth)), "doc.json");
+  ASSERT_EQ(roots.size(), 1u);
+  int depth = 1;
+  for (Transform* t = &roots[0]->GetTransform(); t->ChildCount() > 0; t = t->GetChild(0)) ++depth;
+  EXPECT_EQ(depth, Documents::kMaxDepth);
 }
 
 TEST_F(DocumentTest, OptionalUnknownComponentsAreSkipped) {

@@ -6,6 +6,7 @@
 #include "engine/assets/AssetTypes.h"
 #include "engine/assets/Resources.h"
 #include "tests/engine_assets/ContentFixture.h"
+#include "tests/support/StoredZip.h"
 
 using namespace engine;
 
@@ -76,6 +77,43 @@ TEST_F(AssetBundleTest, SomethingThatIsNotABundleFailsWithItsReason) {
   EXPECT_FALSE(AssetBundle::LoadFromFile(dir + "/text.bundle"));
   EXPECT_EQ(m_Log->Messages(LogLevel::Warning).size(), 1u);
   EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+// An entry that declares more bytes than it holds is damaged, however much it declares; its
+// reader never sets memory aside for what the archive only claims.
+TEST_F(AssetBundleTest, EntriesDeclaringMoreThanTheyHoldAreDamaged) {
+  const std::string manifest =
+      R"({"format": 1, "assets": [{"name": "notes", "type": "TextAsset", "entry": "assets/0"}]})";
+  struct Case {
+    const char* name;
+    std::string entry;  // the entry that declares the size
+    std::uint64_t declared;
+  } cases[] = {
+      {"a manifest declaring 4 GB", AssetBundle::kManifestEntry, 4261412706u},
+      {"an asset declaring 4 GB", "assets/0", 0xFFFFFFF0u},
+      {"an asset declaring 1 TB (ZIP64)", "assets/0", std::uint64_t{1} << 40},
+      {"an asset declaring 2^63 bytes", "assets/0", std::uint64_t{1} << 63},
+      {"an asset declaring 2^64 - 1 bytes", "assets/0", ~std::uint64_t{0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = m_Work / "declared.bundle";
+    std::vector<testing_support::StoredZipEntry> entries = {
+        {AssetBundle::kManifestEntry, manifest, manifest.size()}, {"assets/0", "hello", 5}};
+    for (auto& e : entries)
+      if (e.name == c.entry) e.declaredSize = c.declared;
+    File::WriteAllBytes(path, testing_support::StoredZip(entries));
+    AssetBundleOpenResult opened = AssetBundle::Open(path);
+    if (c.entry == AssetBundle::kManifestEntry) {
+      EXPECT_FALSE(opened.bundle);
+      EXPECT_NE(opened.error.find("is damaged"), std::string::npos) << opened.error;
+      continue;
+    }
+    ASSERT_TRUE(opened.bundle) << opened.error;
+    EXPECT_THROW(opened.bundle->LoadAssetBytes("notes"), IOException);
+    EXPECT_THROW(opened.bundle->LoadAsset("notes"), IOException);
+    opened.bundle->Unload(true);
+  }
 }
 
 TEST_F(AssetBundleTest, TextAssetsGiveTextAndBytesAndTheSameObjectWhileLoaded) {
@@ -150,6 +188,8 @@ TEST_F(AssetBundleTest, AssetsThatDoNotFitTheirTypeFailNamingBundleAndAsset) {
       .AddJson("self", "MaterialCollection", {{"materials", {"self"}}})
       .Add("texture", "Texture2D", Bytes{1, 2})
       .Add("notjson", "Material", Bytes{'{'})
+      .AddJson("queue", "Material", {{"renderQueue", 4294967296LL + 2450}})
+      .AddJson("unsigned_queue", "Material", {{"renderQueue", 18446744073709551615ULL}})
       .Write(path);
   auto bundle = AssetBundle::LoadFromFile(path);
   ASSERT_TRUE(bundle);
@@ -157,9 +197,13 @@ TEST_F(AssetBundleTest, AssetsThatDoNotFitTheirTypeFailNamingBundleAndAsset) {
     const char* asset;
     const char* reason;
   } cases[] = {
-      {"holes", "no loaded bundle holds a Material"},          {"mesh", "triangle index 5"},
+      {"holes", "no loaded bundle holds a Material"},
+      {"mesh", "triangle index 5"},
       {"self", "no loaded bundle holds a Material"},  // a collection is not a material
-      {"texture", "no loader for the asset type 'Texture2D'"}, {"notjson", "JSON parse error"},
+      {"texture", "no loader for the asset type 'Texture2D'"},
+      {"notjson", "JSON parse error"},
+      {"queue", "'renderQueue' must be a 32-bit integer"},
+      {"unsigned_queue", "'renderQueue' must be a 32-bit integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asset);

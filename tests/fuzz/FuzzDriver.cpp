@@ -2,8 +2,10 @@
 // target defines the libFuzzer entry point LLVMFuzzerTestOneInput and links this main. It runs the
 // seed corpus, then mutated inputs (bit and byte changes, insertions and deletions, copies,
 // splices of two inputs, tokens of JSON and of the seeds, interesting numbers) for a number of
-// runs or seconds, on the sanitizer build. A crash, a sanitizer report or an exception that
-// escapes the target ends the program; the input that caused it is written first.
+// runs or seconds, on the sanitizer build. A target with a custom mutator gets its inputs from
+// that, and the mutations above stand for libFuzzer's own (LLVMFuzzerMutate). A crash, a sanitizer
+// report or an exception that escapes the target ends the program; the input that caused it is
+// written first.
 //
 //   fuzz_NAME --corpus DIR [--runs N] [--seconds S] [--seed X] [--crash-dir DIR]
 // Prints "NAME: N executions in S s" at the end.
@@ -28,6 +30,8 @@
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace {
+
+constexpr size_t kMaxInput = 65536;
 
 namespace fs = std::filesystem;
 
@@ -102,14 +106,27 @@ class Mutator {
     // Half from a seed, half from a recent input, so mutations build on each other.
     std::string input = (m_Recent.empty() || Pick(2) == 0) ? m_Seeds[Pick(m_Seeds.size())]
                                                            : m_Recent[Pick(m_Recent.size())];
-    int steps = 1 + static_cast<int>(Pick(4));
-    for (int i = 0; i < steps; ++i) Mutate(input);
-    if (input.size() > 65536) input.resize(65536);
+    if (LLVMFuzzerCustomMutator) {
+      size_t size = input.size();
+      input.resize(std::max(size, kMaxInput));
+      size = LLVMFuzzerCustomMutator(reinterpret_cast<std::uint8_t*>(input.data()), size,
+                                     input.size(), static_cast<unsigned>(m_Rng()));
+      input.resize(size);
+    } else {
+      MutateSteps(input);
+    }
+    if (input.size() > kMaxInput) input.resize(kMaxInput);
     if (m_Recent.size() < 64)
       m_Recent.push_back(input);
     else
       m_Recent[Pick(m_Recent.size())] = input;
     return input;
+  }
+
+  // One to four of the mutations below.
+  void MutateSteps(std::string& input) {
+    int steps = 1 + static_cast<int>(Pick(4));
+    for (int i = 0; i < steps; ++i) Mutate(input);
   }
 
  private:
@@ -169,6 +186,8 @@ class Mutator {
   std::mt19937 m_Rng;
 };
 
+Mutator* g_Mutator = nullptr;
+
 std::vector<std::string> ReadCorpus(const std::string& folder) {
   std::vector<std::string> seeds;
   std::vector<fs::path> files;
@@ -190,6 +209,14 @@ void Run(const std::string& input) {
 }
 
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  g_Mutator->MutateSteps(input);
+  if (input.size() > maxSize) input.resize(maxSize);
+  std::memcpy(data, input.data(), input.size());
+  return input.size();
+}
 
 int main(int argc, char** argv) {
   std::string corpus;
@@ -242,10 +269,13 @@ int main(int argc, char** argv) {
     ++executions;
   }
   Mutator mutator(seeds, seed);
+  g_Mutator = &mutator;
   while ((runs < 0 || executions < runs) && (seconds < 0 || elapsed() < seconds)) {
     Run(mutator.Next());
     ++executions;
   }
+  // A leak is reported at exit, after the globals above are gone, and belongs to no one input.
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
   std::printf("%s: %ld executions in %.1f s\n", fs::path(argv[0]).filename().c_str(), executions,
               elapsed());
   return 0;
