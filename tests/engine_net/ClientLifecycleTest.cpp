@@ -62,7 +62,7 @@ TEST_F(SlowFrameTest, ResponsesAreServedWhileTheFrameLoopWaits) {
     };
   };
   next();
-  ASSERT_TRUE(RunUntil([&] { return completed == 5; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return completed == 5; }));
   EXPECT_EQ(lastFrame, 1);
   for (auto& r : requests) EXPECT_EQ(r->GetResult(), WebRequestResult::Success);
 }
@@ -136,6 +136,7 @@ TEST_F(ShutdownTest, RequestsInFlightEndWithoutResumingTheirAwaitersAndFreeTheir
   auto* late = GameObject::Create("late")->AddComponent<SendsOnDestroy>();
   late->url = silent.Url("/late");
   late->errors = &errors;
+  // The server never answers; the frames only send the requests.
   Eng().RunUntil(nullptr, 3);
   ASSERT_EQ(Live::count, 2);
   m_Engine.reset();
@@ -150,7 +151,7 @@ TEST_F(ShutdownTest, AStreamedDownloadStalledMidBodyEndsWithoutFinishingItsFile)
   std::vector<std::string> trace;
   WriterHandler::received = 0;
   StreamToFile(stalled.Url("/bundle"), dir / "part", &trace).Forget();
-  ASSERT_TRUE(RunUntil([] { return WriterHandler::received > 0; }));
+  ASSERT_TRUE(WaitUntil([] { return WriterHandler::received > 0; }));
   m_Engine.reset();
   EXPECT_EQ(Live::count, 0);
   EXPECT_TRUE(trace.empty()) << trace.front();
@@ -242,7 +243,7 @@ TEST_F(HttpsTest, ServerCertificateIsVerified) {
 
   auto untrusted = WebRequest::Get(url);
   untrusted->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*untrusted));
+  ASSERT_TRUE(WaitUntilDone(*untrusted));
   EXPECT_EQ(untrusted->GetResult(), WebRequestResult::ConnectionError);
   EXPECT_EQ(untrusted->Error(), net_errors::kSslCertificate);
 
@@ -250,7 +251,7 @@ TEST_F(HttpsTest, ServerCertificateIsVerified) {
   HttpClient::Acquire()->SetCertificateAuthorityFile(m_Cert);
   auto trusted = WebRequest::Get(url);
   trusted->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*trusted));
+  ASSERT_TRUE(WaitUntilDone(*trusted));
   EXPECT_EQ(trusted->GetResult(), WebRequestResult::Success);
   ASSERT_NE(trusted->GetDownloadHandler(), nullptr);
   EXPECT_EQ(trusted->GetDownloadHandler()->Text(), "secret-free");
