@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "engine/async/Delay.h"
 #include "engine/async/FrameRoutines.h"
@@ -163,7 +164,10 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
   // delay, a frame routine and a move on a worker.
   RawServer silent([](RawServer&, int fd) { RawServer::ReadHead(fd); });
   std::vector<std::string> trace;
-  std::atomic<bool> moved{false};
+  // The move runs until the game has quit, however the machine schedules the frames; shared, so a
+  // failed assertion cannot leave the worker writing to this frame.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto moved = std::make_shared<std::atomic<bool>>(false);
   struct Game : Behaviour {
     std::function<void()> onFirstUpdate;
     void Update() override {
@@ -187,19 +191,23 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
     waitFor([game] {
       return [](Game& owner) -> Task<void> { co_await WaitSeconds(60.0, owner); }(*game);
     }).Forget();
-    waitFor([&moved] {
-      auto move = [&moved] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        moved = true;
+    waitFor([release, moved] {
+      auto move = [release, moved] {
+        auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
+        while (!*release && std::chrono::steady_clock::now() < giveUp)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *moved = true;
       };
       return RunOnWorker(move);
     }).Forget();
   };
   EXPECT_EQ(Eng().RunUntil(nullptr, 100), RunResult::Quit);
   EXPECT_EQ(Eng().ExitCode(), 0);
-  ASSERT_EQ(Live::count, 4);
+  const int pending = Live::count;
+  *release = true;  // it ends before or while the engine shuts down; its waiter never resumes
+  ASSERT_EQ(pending, 4);
   m_Engine.reset();
-  EXPECT_TRUE(moved);
+  EXPECT_TRUE(*moved);
   EXPECT_EQ(Live::count, 0);
   EXPECT_TRUE(trace.empty()) << trace.front();
   EXPECT_TRUE(m_Log->Entries().empty());
