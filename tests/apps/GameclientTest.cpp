@@ -9,6 +9,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Md5.h"
 #include "engine/core/ZipArchive.h"
+#include "tests/support/NetTestSupport.h"
 #include "tests/support/ZipDamage.h"
 #include "tools/process/Process.h"
 
@@ -18,8 +19,18 @@ using tools::RunProcess;
 
 namespace {
 
+// How long (real time) a boot runs that waits for the version service's answer: the start's
+// events come first, however slowly a loaded machine gets there.
+constexpr const char* kStartSeconds = "10";
+
 class GameclientTest : public ::testing::Test {
  protected:
+  // A version service that reads each request and never answers: the version check waits out its
+  // 30 s time-out, longer than any boot here runs.
+  static net_test::RawServer SilentVersionService() {
+    return net_test::RawServer(
+        [](net_test::RawServer&, int fd) { net_test::RawServer::ReadHead(fd); });
+  }
   tools::ProcessResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), GAMECLIENT_BINARY);
     return RunProcess(args);
@@ -63,11 +74,13 @@ class GameclientTest : public ::testing::Test {
 TEST_F(GameclientTest, BootOfTheSamplePackageSendsTheStartEventsAndSkipsTheVideo) {
   // Without the splash the intro shows at once, and --skip-video presses its skip button.
   File::WriteAllText(dir / "empty.txt", "");
+  net_test::RawServer silent = SilentVersionService();
   std::string package = MakeSamplePackage({"--resource", "flashImage=" + (dir / "empty.txt"),
-                                           "--set", "AssetServerUrl=http://127.0.0.1:9/version"});
-  auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
-                "--bridge-log", dir / "bridge.jsonl", "--max-seconds", "0.5", "--skip-video"});
-  EXPECT_EQ(r.exitCode, 4) << r.err;  // still asking the (absent) version service
+                                           "--set", "AssetServerUrl=" + silent.Url("/version")});
+  auto r =
+      Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
+           "--bridge-log", dir / "bridge.jsonl", "--max-seconds", kStartSeconds, "--skip-video"});
+  EXPECT_EQ(r.exitCode, 4) << r.err;  // still waiting for the version service's answer
   std::string log = File::ReadAllText(dir / "log.txt");
   EXPECT_NE(log.find("info\tAOT start !\n"), std::string::npos);
   EXPECT_NE(log.find("info\ttovrek AAFlashCG  OnVideoLoopPointReached\n"), std::string::npos);
@@ -92,24 +105,26 @@ TEST_F(GameclientTest, ABrokenAssetConfigurationEndsTheStartWithItsOwnCode) {
 
 TEST_F(GameclientTest, ANullTextKeyOfTheAssetConfigurationKeepsItsDefault) {
   File::WriteAllText(dir / "empty.txt", "");
-  File::WriteAllText(dir / "config.json", R"({"AssetServerUrl": "http://127.0.0.1:9/version",
-      "PlatformId": "7", "VersionId": 100, "CenterSecret": "canary-secret-xyz987",
-      "Language": null, "TDAppId": null, "TDServerUrl": null})");
+  net_test::RawServer silent = SilentVersionService();
+  File::WriteAllText(dir / "config.json", R"({"AssetServerUrl": ")" + silent.Url("/version") +
+                                              R"(", "PlatformId": "7", "VersionId": 100,
+      "CenterSecret": "canary-secret-xyz987", "Language": null, "TDAppId": null,
+      "TDServerUrl": null})");
   std::string package = MakeSamplePackage({"--resource", "flashImage=" + (dir / "empty.txt"),
                                            "--resource", "assetconfig=" + (dir / "config.json")});
   auto r = Run({"boot", "--package", package, "--data", dir / "device", "--log", dir / "log.txt",
-                "--max-seconds", "0.5", "--skip-video"});
-  EXPECT_EQ(r.exitCode, 4) << r.err;  // still asking the (absent) version service
-  // The one error is the skipped intro's info request, which runs to its end against the absent
-  // service; the configuration itself is read without one.
+                "--max-seconds", kStartSeconds, "--skip-video"});
+  EXPECT_EQ(r.exitCode, 4) << r.err;  // still waiting for the version service's answer
+  // The one error is the skipped intro's info request, which runs to its time-out against the
+  // silent service; the configuration itself is read without one.
   std::istringstream errors(r.err);
   for (std::string line; std::getline(errors, line);)
     if (line.rfind("error:", 0) == 0) {
-      EXPECT_EQ(line, "error: Request failed: Cannot connect to destination host") << r.err;
+      EXPECT_EQ(line, "error: Request failed: Request timeout") << r.err;
     }
   std::string log = File::ReadAllText(dir / "log.txt");
   EXPECT_NE(log.find("info\t[AAMgr] Init ok"), std::string::npos) << log;
-  EXPECT_NE(log.find("info\ttovrek AAFlashCg url http://127.0.0.1:9/version?app_id=7&"),
+  EXPECT_NE(log.find("info\ttovrek AAFlashCg url " + silent.Url("/version") + "?app_id=7&"),
             std::string::npos)
       << log;
   // The default language's texts.

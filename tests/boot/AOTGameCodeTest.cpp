@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
+#include "engine/net/HttpClient.h"
 #include "tests/boot/BootFixture.h"
 #include "tests/support/NetTestSupport.h"
 
@@ -49,16 +48,12 @@ TEST_F(AOTGameCodeTest, NetworkDialogSendsOneRequestAndNobodyWaits) {
   AOT::s_NetWorkDialogUrl = server.Url("/ping");
   AOT::TriggerNetWorkDialog();
   EXPECT_EQ(hits.load(), 0) << "the request goes out from the frame loop";
-  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (hits.load() == 0 && std::chrono::steady_clock::now() < giveUp) {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  for (int i = 0; i < 20; ++i) Frame();
+  auto over = [] { return HttpClient::Acquire()->InFlight() == 0; };
+  ASSERT_TRUE(WaitUntil(over));
   EXPECT_EQ(hits.load(), 1);
   // A refused address is dropped as quietly.
   AOT::s_NetWorkDialogUrl = "http://127.0.0.1:1/";
   AOT::TriggerNetWorkDialog();
-  for (int i = 0; i < 20; ++i) Frame();
+  ASSERT_TRUE(WaitUntil(over));
   EXPECT_TRUE(m_Log->Messages(LogLevel::Error).empty());
 }

@@ -213,7 +213,7 @@ TEST_F(ContentLocationTest, ReloadGameReloadsTheCatalogAndLeavesTheCachesAsBefor
     ASSERT_NE(mgr.AAAssetConfig(), nullptr);
     mgr.AAAssetConfig()->ResetUrl(kContentRoot);
     ContentHandle<std::shared_ptr<ContentCatalog>> start = ContentAddressing::InitializeAsync();
-    Eng().RunUntil([&] { return start.IsDone(); }, 100);
+    ASSERT_TRUE(WaitUntil([&] { return start.IsDone(); }));
     ASSERT_EQ(start.Status(), OperationStatus::Succeeded) << start.Error();
     ASSERT_EQ(ContentAddressing::Catalogs().size(), 1u);
     EXPECT_EQ(ContentAddressing::Catalogs()[0]->Source(), U("aa/catalog.bundle"));
@@ -264,7 +264,7 @@ TEST_F(ContentLocationTest, AFailedReloadFailsItsTaskWithTheCachesAlreadyPurged)
     m_Log->Clear();
 
     Task<int> reload = mgr.ReloadGame();
-    Eng().RunUntil([&] { return reload.IsCompleted(); }, 100);
+    ASSERT_TRUE(WaitUntil([&] { return reload.IsCompleted(); }));
     ASSERT_TRUE(reload.IsFaulted());
     EXPECT_THROW(std::rethrow_exception(reload.Exception()), InvalidOperationException);
     EXPECT_EQ(m_Log->Count("tovrek 222"), 0u);

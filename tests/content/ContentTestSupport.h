@@ -1,5 +1,5 @@
 // Content tests: a manual-clock engine, a loopback content server that counts its requests, and a
-// helper that runs frames until a task completes.
+// helper that runs frames until a task completes or a deadline in real time passes.
 #pragma once
 
 #include <atomic>
@@ -133,10 +133,10 @@ class ContentTest : public testing_support::EngineTest {
     tools::ResetProcessState();
   }
 
+  // Frames until the task completes (its work runs on workers and the server's thread too).
   template <class T>
-  decltype(auto) Await(engine::Task<T>& task, int frameLimit = 200000) {
-    Eng().RunUntil([&] { return task.IsCompleted(); }, frameLimit);
-    EXPECT_TRUE(task.IsCompleted()) << "the task did not complete";
+  decltype(auto) Await(engine::Task<T>& task) {
+    EXPECT_TRUE(WaitUntil([&] { return task.IsCompleted(); })) << "the task did not complete";
     return task.Result();
   }
   std::string U(const std::string& rel) const { return DataPath() + "/uasset/" + rel; }

@@ -197,14 +197,15 @@ TEST_F(FileProviderTest, AServerThatNeverAnswersTimesOutOnTheSteppedClock) {
       HttpClient* http = HttpClient::Acquire();
       return http && http->InFlight() == 1;
     };
-    ASSERT_TRUE(Eng().RunUntil(oneInFlight, 1000000) == RunResult::Satisfied);
+    ASSERT_TRUE(WaitUntil(oneInFlight));
+    // The server never answers: only the stepped clock can end the request.
     Eng().RunUntil([&] { return t.IsCompleted(); }, 200);
     EXPECT_FALSE(t.IsCompleted());
     GetClock().Advance(c.seconds - 1);
     Eng().RunUntil([&] { return t.IsCompleted(); }, 50);
     EXPECT_FALSE(t.IsCompleted());
     GetClock().Advance(1.5);
-    AAAsyncResult r = Await(t, 2000);
+    AAAsyncResult r = Await(t);
     EXPECT_FALSE(r.Success);
     EXPECT_EQ(r.Error, "Request timeout");
   }
@@ -249,8 +250,7 @@ TEST_F(FileProviderTest, AStreamedDownloadEndingInAnExceptionLeavesNoCopy) {
       throw std::runtime_error("the receiver failed");
     };
     Task<AAAsyncResult> t = p->GetRemoteAssetAsync(true, false, false);
-    Eng().RunUntil([&] { return t.IsCompleted(); }, 200000);
-    ASSERT_TRUE(t.IsCompleted());
+    ASSERT_TRUE(WaitUntil([&] { return t.IsCompleted(); }));
     EXPECT_THROW(t.Result(), std::runtime_error);
     EXPECT_FALSE(File::Exists(p->TempFile()));
     EXPECT_FALSE(File::Exists(AAFileProvider::PartialFile(p->TempFile())));

@@ -252,10 +252,8 @@ TEST_F(UpdateDownloadTest, ValidTemporaryCopiesAreReusedAndTheSpeedWindowLastsOv
       };
   // Frames without moving the clock: only the listener moves the wall time.
   AAMgr::Instance().UpdateAssetAsync().Forget();
-  for (int i = 0; i < 100000 && !Saw("UpdateComplete") && !Saw("UpdateError"); ++i) {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+  ASSERT_TRUE(
+      WaitUntil([this] { return Saw("UpdateComplete") || Saw("UpdateError"); }, kPassLimit));
   ASSERT_FALSE(events.empty());
   ASSERT_EQ(events.back(), "UpdateComplete");
   for (auto& b : newer.bundles) EXPECT_EQ(server.Hits(BundlePath(b.name)), 0) << b.name;

@@ -137,13 +137,16 @@ class UpdateTest : public ContentTest {
     return false;
   }
 
+  // A whole pass (its checks, downloads, moves and the sync) ends within this much real time.
+  static constexpr std::chrono::seconds kPassLimit{60};
+
   // Runs frames until `done`. While no request is in flight and nothing happens, the clock moves
   // on in steps of 0.1 s (retry pauses) up to `maxSeconds`; a request's own time-out never runs
   // out on a fast clock. Work on the workers (MD5 checks, moves, the disk sync) is waited for in
-  // real time, up to a minute.
+  // real time, up to kPassLimit.
   bool Pump(const std::function<bool()>& done, double maxSeconds = 120) {
     double moved = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto giveUp = std::chrono::steady_clock::now() + kPassLimit;
     while (std::chrono::steady_clock::now() < giveUp) {
       for (int i = 0; i < 50; ++i) {
         if (done()) return true;

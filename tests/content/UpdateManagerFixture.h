@@ -61,8 +61,8 @@ class ManagerTest : public ContentTest {
     package.Install();
     AAMgr& mgr = AAMgr::Instance();
     mgr.Init();
-    Eng().RunUntil([&] { return mgr.IsLoadAssetCompleted(); }, 10000);
-    EXPECT_TRUE(mgr.IsLoadAssetCompleted()) << "the manager did not complete its start";
+    EXPECT_TRUE(WaitUntil([&] { return mgr.IsLoadAssetCompleted(); }))
+        << "the manager did not complete its start";
     return mgr;
   }
 

@@ -146,15 +146,14 @@ TEST_F(VersionCheckTest, AnAttemptTimesOutAfterThirtySecondsAndTheNextFollowsOne
   auto inFlight = [] { return HttpClient::Acquire()->InFlight(); };
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    ASSERT_TRUE(Eng().RunUntil([&] { return requests == attempt && inFlight() == 1; }, 1000000) ==
-                RunResult::Satisfied);
+    ASSERT_TRUE(WaitUntil([&] { return requests == attempt && inFlight() == 1; }));
     // The clock stands still until the request has gone out, so its time-out counts from here.
     GetClock().Advance(29.9);
     Frame(50);
     EXPECT_EQ(inFlight(), 1u);
     EXPECT_TRUE(events == std::vector<std::string>{"InitStart"}) << testing::PrintToString(events);
     GetClock().Advance(0.2);
-    ASSERT_TRUE(Eng().RunUntil([&] { return inFlight() == 0; }, 1000) == RunResult::Satisfied);
+    ASSERT_TRUE(WaitUntil([&] { return inFlight() == 0; }));
     if (attempt == 3) break;
     Frame(50);
     GetClock().Advance(0.9);

@@ -14,8 +14,7 @@ class PipelinedFileWriterTest : public testing_support::EngineTest {
  protected:
   PipelinedFileWriter::Outcome Finish(PipelinedFileWriter& writer) {
     Task<PipelinedFileWriter::Outcome> task = writer.Finish();
-    Eng().RunUntil([&] { return task.IsCompleted(); }, 1000000);
-    EXPECT_TRUE(task.IsCompleted());
+    EXPECT_TRUE(WaitUntil([&] { return task.IsCompleted(); }));
     return task.Result();
   }
 };
@@ -57,6 +56,8 @@ TEST_F(PipelinedFileWriterTest, AFailedWriteIsThrownByTheNextWriteAndCarriedByTh
   std::vector<std::uint8_t> block(PipelinedFileWriter::kBlockSize, 7);
   writer.Write(block);
   bool thrown = false;
+  // Not a wait bounded by a count: past kMaxQueued bytes a write waits for the worker, so the
+  // failure reaches one of the first few writes however late the worker runs.
   for (int i = 0; i < 1000 && !thrown; ++i) {
     try {
       writer.Write(block);

@@ -90,8 +90,11 @@ TEST_F(ShutdownTest, PendingWorkOfEveryKindIsFreedWithoutRunningOn) {
        },
        [this, &release] {
          release = true;
-         while (Eng().Workers().Busy() > 0)
+         // No frames: one would run the posted result.
+         auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
+         while (Eng().Workers().Busy() > 0 && std::chrono::steady_clock::now() < giveUp)
            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         EXPECT_EQ(Eng().Workers().Busy(), 0) << "the worker did not finish";
        }},
   };
   for (const Case& c : cases) {

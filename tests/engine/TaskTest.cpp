@@ -76,8 +76,7 @@ TEST_F(TaskTest, WorkerResultResumesOnMainThread) {
     co_return v * 2;
   };
   Task<int> t = body();
-  Eng().RunUntil([&] { return t.IsCompleted(); }, 10000);
-  ASSERT_TRUE(t.IsCompleted());
+  ASSERT_TRUE(WaitUntil([&] { return t.IsCompleted(); }));
   EXPECT_EQ(t.Result(), 10);
   EXPECT_NE(workerId, mainId);
   EXPECT_EQ(resumedOn, mainId);
@@ -106,7 +105,8 @@ TEST_F(TaskTest, ResumeOnCompletingThreadAndWorkerAwaitsContinueInline) {
   Task<void> t = body();
   ASSERT_TRUE(work.IsAwaited());
   gate.set_value();
-  for (int i = 0; i < 5000 && !pending.IsAwaited(); ++i)
+  auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
+  while (!pending.IsAwaited() && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(pending.IsAwaited());
   EXPECT_NE(first, mainId);

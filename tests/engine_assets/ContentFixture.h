@@ -89,7 +89,8 @@ class ContentTest : public EngineTest {
     return Eng().App().streamingAssetsPath + "/aa/" + relative;
   }
 
-  // Runs frames until the handle is done (at most `frames`).
+  // Runs frames until the handle is done (at most `frames`). These loads read local files on the
+  // main thread, nothing runs elsewhere, so the count is the claim: done within that many frames.
   template <class T>
   bool RunUntilDone(const engine::ContentHandle<T>& handle, int frames = 10) {
     for (int i = 0; i < frames && !handle.IsDone(); ++i) Frame();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "engine/async/Delay.h"
 #include "engine/async/FrameRoutines.h"
@@ -62,7 +63,7 @@ TEST_F(SlowFrameTest, ResponsesAreServedWhileTheFrameLoopWaits) {
     };
   };
   next();
-  ASSERT_TRUE(RunUntil([&] { return completed == 5; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return completed == 5; }));
   EXPECT_EQ(lastFrame, 1);
   for (auto& r : requests) EXPECT_EQ(r->GetResult(), WebRequestResult::Success);
 }
@@ -136,6 +137,7 @@ TEST_F(ShutdownTest, RequestsInFlightEndWithoutResumingTheirAwaitersAndFreeTheir
   auto* late = GameObject::Create("late")->AddComponent<SendsOnDestroy>();
   late->url = silent.Url("/late");
   late->errors = &errors;
+  // The server never answers; the frames only send the requests.
   Eng().RunUntil(nullptr, 3);
   ASSERT_EQ(Live::count, 2);
   m_Engine.reset();
@@ -150,7 +152,7 @@ TEST_F(ShutdownTest, AStreamedDownloadStalledMidBodyEndsWithoutFinishingItsFile)
   std::vector<std::string> trace;
   WriterHandler::received = 0;
   StreamToFile(stalled.Url("/bundle"), dir / "part", &trace).Forget();
-  ASSERT_TRUE(RunUntil([] { return WriterHandler::received > 0; }));
+  ASSERT_TRUE(WaitUntil([] { return WriterHandler::received > 0; }));
   m_Engine.reset();
   EXPECT_EQ(Live::count, 0);
   EXPECT_TRUE(trace.empty()) << trace.front();
@@ -162,10 +164,10 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
   // delay, a frame routine and a move on a worker.
   RawServer silent([](RawServer&, int fd) { RawServer::ReadHead(fd); });
   std::vector<std::string> trace;
-  std::atomic<bool> moved{false};
-  // The move is held until the run has quit, so it is still pending then however slowly the
-  // frames go.
-  std::atomic<bool> release{false};
+  // The move runs until the game has quit, however the machine schedules the frames; shared, so a
+  // failed assertion cannot leave the worker writing to this frame.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto moved = std::make_shared<std::atomic<bool>>(false);
   struct Game : Behaviour {
     std::function<void()> onFirstUpdate;
     void Update() override {
@@ -189,22 +191,23 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
     waitFor([game] {
       return [](Game& owner) -> Task<void> { co_await WaitSeconds(60.0, owner); }(*game);
     }).Forget();
-    waitFor([&moved, &release] {
-      auto move = [&moved, &release] {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!release && std::chrono::steady_clock::now() < giveUp)
+    waitFor([release, moved] {
+      auto move = [release, moved] {
+        auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
+        while (!*release && std::chrono::steady_clock::now() < giveUp)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        moved = true;
+        *moved = true;
       };
       return RunOnWorker(move);
     }).Forget();
   };
   EXPECT_EQ(Eng().RunUntil(nullptr, 100), RunResult::Quit);
   EXPECT_EQ(Eng().ExitCode(), 0);
-  ASSERT_EQ(Live::count, 4);
-  release = true;
+  const int pending = Live::count;
+  *release = true;  // it ends before or while the engine shuts down; its waiter never resumes
+  ASSERT_EQ(pending, 4);
   m_Engine.reset();
-  EXPECT_TRUE(moved);
+  EXPECT_TRUE(*moved);
   EXPECT_EQ(Live::count, 0);
   EXPECT_TRUE(trace.empty()) << trace.front();
   EXPECT_TRUE(m_Log->Entries().empty());
@@ -248,7 +251,7 @@ TEST_F(HttpsTest, ServerCertificateIsVerified) {
 
   auto untrusted = WebRequest::Get(url);
   untrusted->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*untrusted));
+  ASSERT_TRUE(WaitUntilDone(*untrusted));
   EXPECT_EQ(untrusted->GetResult(), WebRequestResult::ConnectionError);
   EXPECT_EQ(untrusted->Error(), net_errors::kSslCertificate);
 
@@ -256,7 +259,7 @@ TEST_F(HttpsTest, ServerCertificateIsVerified) {
   HttpClient::Acquire()->SetCertificateAuthorityFile(m_Cert);
   auto trusted = WebRequest::Get(url);
   trusted->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*trusted));
+  ASSERT_TRUE(WaitUntilDone(*trusted));
   EXPECT_EQ(trusted->GetResult(), WebRequestResult::Success);
   ASSERT_NE(trusted->GetDownloadHandler(), nullptr);
   EXPECT_EQ(trusted->GetDownloadHandler()->Text(), "secret-free");

@@ -21,11 +21,11 @@ class ManualNetTest : public NetTest {
   }
   // Frames (no time passes) until `done`, giving real I/O a moment between them.
   bool Pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      Eng().RunFrame();
+    return WaitUntil([&] {
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+      return false;
+    });
   }
   testing_support::TempDir m_Dir;
 };

@@ -72,7 +72,7 @@ TEST_F(WebRequestTest, BufferedGetHoldsTheBody) {
   request->SetTimeout(10);
   request->SendWebRequest();
   EXPECT_FALSE(request->IsDone()) << "completion comes from the poll, not from the send";
-  ASSERT_TRUE(RunUntilDone(*request));
+  ASSERT_TRUE(WaitUntilDone(*request));
   EXPECT_EQ(request->GetResult(), WebRequestResult::Success);
   EXPECT_EQ(request->Error(), "");
   EXPECT_EQ(request->ResponseCode(), 200);
@@ -91,7 +91,7 @@ TEST_F(WebRequestTest, StreamingReceiverGetsLengthChunksInOrderAndCompletion) {
     requests[i] = Streamed(m_Server.Url("/big"), &records[i]);
     requests[i]->SendWebRequest();
   }
-  ASSERT_TRUE(RunUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     return std::all_of(std::begin(requests), std::end(requests),
                        [](auto& r) { return r->IsDone(); });
   }));
@@ -113,7 +113,7 @@ TEST_F(WebRequestTest, FailureStatusesAreProtocolErrorsWithTheirBody) {
     std::shared_ptr<RecordingHandler::Record> record;
     auto request = Streamed(m_Server.Url("/status/" + std::to_string(status)), &record);
     request->SendWebRequest();
-    ASSERT_TRUE(RunUntilDone(*request));
+    ASSERT_TRUE(WaitUntilDone(*request));
     EXPECT_EQ(request->GetResult(), WebRequestResult::ProtocolError);
     EXPECT_EQ(request->ResponseCode(), status);
     EXPECT_EQ(request->Error(), ProtocolErrorText(status));
@@ -149,7 +149,7 @@ TEST_F(WebRequestTest, BrokenTransfersAreConnectionErrorsWithoutCompletion) {
     std::shared_ptr<RecordingHandler::Record> record;
     auto request = Streamed(c.url, &record);
     request->SendWebRequest();
-    ASSERT_TRUE(RunUntilDone(*request));
+    ASSERT_TRUE(WaitUntilDone(*request));
     EXPECT_EQ(request->GetResult(), WebRequestResult::ConnectionError);
     EXPECT_EQ(request->Error(), c.error);
     EXPECT_TRUE(record->calls.empty() || record->calls.back() != "complete");
@@ -159,7 +159,7 @@ TEST_F(WebRequestTest, BrokenTransfersAreConnectionErrorsWithoutCompletion) {
 TEST_F(WebRequestTest, RedirectsAreFollowedAndTheFinalStatusDecides) {
   auto request = WebRequest::Get(m_Server.Url("/hop1"));
   request->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*request));
+  ASSERT_TRUE(WaitUntilDone(*request));
   EXPECT_EQ(request->GetResult(), WebRequestResult::Success);
   ASSERT_NE(request->GetDownloadHandler(), nullptr);
   EXPECT_EQ(request->GetDownloadHandler()->Text(), "hello world");
@@ -167,7 +167,7 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndTheFinalStatusDecides) {
   std::shared_ptr<RecordingHandler::Record> record;
   auto toMissing = Streamed(m_Server.Url("/to404"), &record);
   toMissing->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*toMissing));
+  ASSERT_TRUE(WaitUntilDone(*toMissing));
   EXPECT_EQ(toMissing->GetResult(), WebRequestResult::ProtocolError);
   EXPECT_EQ(toMissing->ResponseCode(), 404);
   ASSERT_FALSE(record->calls.empty());
@@ -176,7 +176,7 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndTheFinalStatusDecides) {
   auto limited = WebRequest::Get(m_Server.Url("/hop1"));
   limited->SetRedirectLimit(1);
   limited->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*limited));
+  ASSERT_TRUE(WaitUntilDone(*limited));
   EXPECT_EQ(limited->Error(), net_errors::kRedirectLimit);
 }
 
@@ -186,7 +186,7 @@ TEST_F(WebRequestTest, RefusingOrThrowingReceiverFailsTheRequest) {
   ASSERT_NE(refused->GetDownloadHandler(), nullptr);
   static_cast<RecordingHandler*>(refused->GetDownloadHandler())->accept = [](int) { return false; };
   refused->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*refused));
+  ASSERT_TRUE(WaitUntilDone(*refused));
   EXPECT_EQ(refused->GetResult(), WebRequestResult::DataProcessingError);
   EXPECT_EQ(refused->Error(), net_errors::kHandlerStopped);
   EXPECT_EQ(record->calls.size(), 2u) << "nothing after the refused chunk";
@@ -198,7 +198,7 @@ TEST_F(WebRequestTest, RefusingOrThrowingReceiverFailsTheRequest) {
     return true;
   };
   throwing->SendWebRequest();
-  ASSERT_TRUE(RunUntilDone(*throwing));
+  ASSERT_TRUE(WaitUntilDone(*throwing));
   EXPECT_EQ(throwing->GetResult(), WebRequestResult::DataProcessingError);
   EXPECT_EQ(throwing->Error(), "Download handler failed: IOException: disk full");
   ASSERT_TRUE(throwing->HandlerException());
@@ -249,7 +249,7 @@ TEST_F(WebRequestTest, TheInMemoryReceiverFailsABodyPastItsLimitAtOnce) {
     auto request = c.limit ? WebRequest::Get(c.url, c.limit) : WebRequest::Get(c.url);
     request->SetTimeout(30);
     request->SendWebRequest();
-    ASSERT_TRUE(RunUntilDone(*request, 5000));
+    ASSERT_TRUE(WaitUntilDone(*request));
     ASSERT_NE(request->GetDownloadHandler(), nullptr);
     const size_t held = request->GetDownloadHandler()->Data().size();
     if (c.whole) {
@@ -275,7 +275,7 @@ TEST_F(WebRequestTest, CompletionHandlersRunOnceAndAtOnceWhenAttachedLate) {
                     std::string(WebRequestResultName(
                         static_cast<WebRequestAsyncOperation&>(done).Request().GetResult())));
   };
-  ASSERT_TRUE(RunUntilDone(*request));
+  ASSERT_TRUE(WaitUntilDone(*request));
   ASSERT_EQ(calls, std::vector<std::string>{"early Success"});
   EXPECT_TRUE(op.IsDone());
   EXPECT_EQ(op.Progress(), 1.0f);
@@ -315,11 +315,12 @@ TEST_F(WebRequestTest, ManyRequestsAreInFlightAtOnceAndReuseConnections) {
     }
     ASSERT_NE(HttpClient::Acquire(), nullptr);
     EXPECT_EQ(HttpClient::Acquire()->InFlight(), 8u);
-    ASSERT_TRUE(RunUntil(
+    // Longer than the gate holds a request, so answers given alone arrive and say so.
+    ASSERT_TRUE(WaitUntil(
         [&] {
           return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->IsDone(); });
         },
-        3000));
+        std::chrono::seconds(30)));
     for (auto& r : requests) {
       ASSERT_NE(r->GetDownloadHandler(), nullptr);
       EXPECT_EQ(r->GetDownloadHandler()->Text(), "together");
@@ -336,6 +337,8 @@ TEST_F(WebRequestTest, AbortEndsARequestInFlightAtOnce) {
   auto request = WebRequest::Get(silent.Url("/never"));
   int completions = 0;
   request->SendWebRequest().Completed() += [&](AsyncOperation&) { ++completions; };
+  // The server never answers: a few frames only send the request, and later ones show that
+  // nothing more comes of it.
   Eng().RunUntil(nullptr, 3);
   ASSERT_FALSE(request->IsDone());
   request->Abort();
@@ -366,7 +369,8 @@ TEST_F(WebRequestTest, BadUrlsFailFromThePollWithoutReachingATransport) {
     auto request = WebRequest::Get(c.url);
     request->SendWebRequest();
     EXPECT_FALSE(request->IsDone());
-    ASSERT_TRUE(RunUntilDone(*request, 5));
+    // Nothing outside the poll is involved, so it fails within frames of its own.
+    ASSERT_EQ(Eng().RunUntil([&] { return request->IsDone(); }, 5), RunResult::Satisfied);
     EXPECT_EQ(request->GetResult(), WebRequestResult::ConnectionError);
     EXPECT_EQ(request->Error(), c.error);
   }
@@ -378,7 +382,7 @@ TEST_F(WebRequestTest, ASentRequestCannotBeChangedOrSentAgain) {
   EXPECT_THROW(request->SendWebRequest(), InvalidOperationException);
   EXPECT_THROW(request->SetTimeout(5), InvalidOperationException);
   EXPECT_THROW(request->SetDownloadHandler(nullptr), InvalidOperationException);
-  ASSERT_TRUE(RunUntilDone(*request));
+  ASSERT_TRUE(WaitUntilDone(*request));
   request->Dispose();
   EXPECT_EQ(request->GetDownloadHandler(), nullptr);
 }

@@ -51,11 +51,11 @@ class AAFlashCgTest : public startup_test::StartupTest {
 
   // Frames without game time, giving the loopback server a moment between them.
   bool Pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-      Frame();
+    return WaitUntil([&] {
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+      return false;
+    });
   }
   // Until the answer (or the request's failure) has been handled.
   bool AwaitAnswer() {

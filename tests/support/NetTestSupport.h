@@ -20,6 +20,7 @@
 #include "engine/net/DownloadHandler.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebRequest.h"
+#include "tests/support/RunFramesUntil.h"
 #include "tests/support/TestEngine.h"
 
 namespace net_test {
@@ -165,13 +166,14 @@ class NetTest : public ::testing::Test {
   ~NetTest() override { m_Engine.reset(); }
 
   engine::Engine& Eng() { return *m_Engine; }
-  // Runs frames until the request is done; false when a generous frame limit ran out first.
-  bool RunUntilDone(const engine::WebRequest& request, int frameLimit = 1000) {
-    return m_Engine->RunUntil([&] { return request.IsDone(); }, frameLimit) ==
-           engine::RunResult::Satisfied;
+  // Frames until `done` holds (or the request is done); false when `limit` of real time passed
+  // first.
+  bool WaitUntil(const std::function<bool()>& done,
+                 std::chrono::steady_clock::duration limit = testing_support::kWaitLimit) {
+    return testing_support::RunFramesUntil(*m_Engine, done, limit);
   }
-  bool RunUntil(const std::function<bool()>& done, int frameLimit = 1000) {
-    return m_Engine->RunUntil(done, frameLimit) == engine::RunResult::Satisfied;
+  bool WaitUntilDone(const engine::WebRequest& request) {
+    return WaitUntil([&] { return request.IsDone(); });
   }
 
   engine::ScopedLogCapture m_Log;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/RunFramesUntil.h"
 #include "tools/process/TempDir.h"
 
 namespace testing_support {
@@ -34,6 +35,12 @@ class EngineTest : public ::testing::Test {
   void Step(double seconds) {
     GetClock().Advance(seconds);
     m_Engine->RunFrame();
+  }
+  // Frames until `done` holds or `limit` of real time has passed: the wait for work elsewhere (a
+  // worker, a server, the HTTP client); false when the limit passed first.
+  bool WaitUntil(const std::function<bool()>& done,
+                 std::chrono::steady_clock::duration limit = kWaitLimit) {
+    return RunFramesUntil(*m_Engine, done, limit);
   }
   const std::string& DataPath() const { return m_Data.Path(); }
 
