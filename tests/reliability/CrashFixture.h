@@ -74,6 +74,35 @@ inline Restart RunAgain(const Road& road, const Device& device, const std::strin
   return restart;
 }
 
+// A road and its reference run: the update on a fresh device, traced without a fault, once per
+// process. The sweeps take their points from its changes.
+class ReferenceRoad {
+ public:
+  explicit ReferenceRoad(RoadOptions options = {}) : m_Road(std::move(options)) {}
+  Road& R() { return m_Road; }
+  const TracedRun& Reference() {
+    if (!m_Reference) {
+      Device device(m_Road);
+      testing_support::TempDir out;
+      m_Reference = std::make_unique<TracedRun>(
+          Traced(m_Road, device, out / "reference",
+                 [](const FileChange&, int) { return Verdict::Continue; }));
+      m_ReferenceDevice = std::make_unique<Device>(std::move(device));
+    }
+    return *m_Reference;
+  }
+  // The device the reference run booted (its paths name the changes).
+  const Device& ReferenceDevice() {
+    Reference();
+    return *m_ReferenceDevice;
+  }
+
+ private:
+  Road m_Road;
+  std::unique_ptr<TracedRun> m_Reference;
+  std::unique_ptr<Device> m_ReferenceDevice;
+};
+
 // Content paths on the server of the temporary copies that hold the new version's bytes; a whole
 // copy of a bundle listed without an MD5 counts too (it is reused without a request).
 inline std::vector<std::string> VerifiedTemporaryCopies(const Road& road, const Device& device) {

@@ -56,24 +56,10 @@ bool IsIdChange(const Device& d, const FileChange& c) {
          (c.call == "rename" && d.Rel(c.to) == id);
 }
 
-class KillSweep {
+class KillSweep : public ReferenceRoad {
  public:
-  KillSweep() : m_Road({.extraBundles = 111, .largeBundleKiB = 1200, .largeWithoutMd5 = true}) {}
-  Road& R() { return m_Road; }
-
-  // The reference run, traced without a kill (once per process).
-  const TracedRun& Reference() {
-    if (!m_Reference) {
-      Device device(m_Road);
-      testing_support::TempDir out;
-      m_Reference = std::make_unique<TracedRun>(
-          Traced(m_Road, device, out / "reference",
-                 [](const FileChange&, int) { return Verdict::Continue; }));
-      m_ReferenceDevice = std::make_unique<Device>(std::move(device));
-    }
-    return *m_Reference;
-  }
-  const Device& ReferenceDevice() { return *m_ReferenceDevice; }
+  KillSweep()
+      : ReferenceRoad({.extraBundles = 111, .largeBundleKiB = 1200, .largeWithoutMd5 = true}) {}
 
   std::vector<KillPoint> Points() {
     const TracedRun& run = Reference();
@@ -126,11 +112,6 @@ class KillSweep {
     points.push_back({"the last change", any, static_cast<int>(run.changes.size()) - 1});
     return points;
   }
-
- private:
-  Road m_Road;
-  std::unique_ptr<TracedRun> m_Reference;
-  std::unique_ptr<Device> m_ReferenceDevice;
 };
 
 KillSweep& Sweep() {

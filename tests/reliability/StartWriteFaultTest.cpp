@@ -56,22 +56,8 @@ struct Point {
   int from;
 };
 
-class StartWrites {
+class StartWrites : public ReferenceRoad {
  public:
-  Road& R() { return m_Road; }
-
-  // The reference update on a fresh device, traced without a fault (once per process).
-  const TracedRun& Reference() {
-    if (!m_Reference) {
-      Device device(m_Road);
-      testing_support::TempDir out;
-      m_Reference = std::make_unique<TracedRun>(
-          Traced(m_Road, device, out / "reference",
-                 [](const FileChange&, int) { return Verdict::Continue; }));
-    }
-    return *m_Reference;
-  }
-
   std::vector<Point> Points() {
     std::vector<Point> points;
     const std::vector<FileChange>& changes = Reference().changes;
@@ -80,10 +66,6 @@ class StartWrites {
         if (fault.bites(changes[i])) points.push_back({&fault, static_cast<int>(i)});
     return points;
   }
-
- private:
-  Road m_Road;
-  std::unique_ptr<TracedRun> m_Reference;
 };
 
 StartWrites& Writes() {
