@@ -9,6 +9,7 @@
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Profiler.h"
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
 #include "engine/render/Display.h"
@@ -35,7 +36,8 @@ void ResetEngineState() {
   LightmapSettings::Reset();
   Shader::DetachedGlobalKeywords().Clear();
   RenderAssets::Global().Clear();
-  Display::Main().SetRequiresSrgbBlitToBackbuffer(false);
+  Display::Main() = Display();  // the default size, no back buffer, no sRGB copy
+  Profiler::SetListener(nullptr);
 }
 
 struct Entry {
