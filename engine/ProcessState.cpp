@@ -13,6 +13,7 @@
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
 #include "engine/render/Display.h"
+#include "engine/render/Light.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Shader.h"
@@ -38,6 +39,7 @@ void ResetEngineState() {
   RenderAssets::Global().Clear();
   Display::Main() = Display();  // the default size, no back buffer, no sRGB copy
   Profiler::SetListener(nullptr);
+  RenderSettings::SetSun(nullptr);
 }
 
 struct Entry {

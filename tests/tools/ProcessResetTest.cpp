@@ -19,12 +19,14 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Profiler.h"
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Display.h"
+#include "engine/render/Light.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderAssets.h"
@@ -213,6 +215,13 @@ TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
        }},
       {"profiler listener", [this] { Profiler::SetListener(&m_Profiler); },
        [] { return Profiler::Listener() == nullptr; }},
+      {"render settings: the sun",
+       [this] {
+         GameObject* sun = GameObject::Create("Sun");
+         Eng().Scenes().DontDestroyOnLoad(*sun);  // through the boots below
+         RenderSettings::SetSun(sun->AddComponent<Light>());
+       },
+       [] { return RenderSettings::Sun() == nullptr; }},
 
       // The bootstrap.
       {"AOT: the folders",
