@@ -150,6 +150,7 @@ class ProcessResetTest : public testing_support::EngineTest {
 
 TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
   ASSERT_FALSE(CpuDevice::HasCurrent()) << "global keywords are set without a device here";
+  ASSERT_NE(g_PrivateNames, nullptr);
   const std::string bundle = DataPath() + "/probe.bundle";
   const std::vector<Piece> pieces = {
       // The engine.
