@@ -9,9 +9,11 @@
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Profiler.h"
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
 #include "engine/render/Display.h"
+#include "engine/render/Light.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Shader.h"
@@ -35,7 +37,9 @@ void ResetEngineState() {
   LightmapSettings::Reset();
   Shader::DetachedGlobalKeywords().Clear();
   RenderAssets::Global().Clear();
-  Display::Main().SetRequiresSrgbBlitToBackbuffer(false);
+  Display::Main() = Display();  // the default size, no back buffer, no sRGB copy
+  Profiler::SetListener(nullptr);
+  RenderSettings::SetSun(nullptr);
 }
 
 struct Entry {

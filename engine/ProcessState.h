@@ -7,7 +7,9 @@
 // still hold their state, and the engine's own state (always registered, as "engine") goes last.
 // It sits at the top of the engine, beside no facility, because the engine's own reset spans
 // them all. Registrations last for the process. Type registries (components, asset, renderer and
-// feature types, shaders) are process set-up, not state: no reset clears them. Main thread only.
+// feature types, shaders) are process set-up, not state: no reset clears them. Every writable
+// static of the project has a line in tests/tools/process_state.txt naming its reset or why it
+// stays; a test holds that list to the statics the build defines. Main thread only.
 #pragma once
 
 #include <string>

@@ -12,14 +12,15 @@ namespace {
 // The simulated device: its Android classes and the bridge's log and calls.
 void ResetToolsState() { SimulatedDevice::Uninstall(); }
 
+// A flag that is read, rather than an initialised constant nobody reads, which an optimising
+// build drops: every build type then defines the same statics (tests/tools/process_state.txt).
 void RegisterToolsState() {
-  static const bool s_Registered = [] {
-    RegisterStartupUiState();  // with the bootstrap and the content library before it
-    RegisterRenderFeaturesState();
-    engine::ProcessState::Register("tools", &ResetToolsState);
-    return true;
-  }();
-  (void)s_Registered;
+  static bool s_Registered = false;
+  if (s_Registered) return;
+  s_Registered = true;
+  RegisterStartupUiState();  // with the bootstrap and the content library before it
+  RegisterRenderFeaturesState();
+  engine::ProcessState::Register("tools", &ResetToolsState);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 namespace engine {
 
 namespace {
+// Never put back by the process-state reset: objects outlive it (what a test or the game code
+// still holds), and an instance id names one object for the whole process.
 std::atomic<int> s_NextInstanceId{0};
-}
+}  // namespace
 
 Object::Object(std::string name)
     : m_Name(std::move(name)),

@@ -17,7 +17,8 @@ class ProfilerListener {
 
 class Profiler {
  public:
-  // The listener must outlive its installation; nullptr removes it.
+  // The listener must outlive its installation; nullptr removes it, as the process-state reset
+  // does.
   static void SetListener(ProfilerListener* listener) {
     s_Listener.store(listener, std::memory_order_release);
   }

@@ -5,7 +5,8 @@
 namespace engine {
 
 namespace {
-// Process-wide, main thread: fence ids are never reused.
+// Process-wide, main thread: fence ids are never reused (a wait finds its fence by id), so the
+// process-state reset leaves the counter alone.
 int s_NextFenceId = 0;
 }  // namespace
 

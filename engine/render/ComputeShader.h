@@ -56,7 +56,9 @@ class ComputeBuffer final : public Object {
   // Atomic minimum; returns the previous value.
   std::uint32_t InterlockedMin(size_t index, std::uint32_t value);
 
-  // Buffers made and not yet released, and buffers made, in this process (benchmarks, tests).
+  // Buffers made and not yet released, and buffers made, in this process (benchmarks, tests). The
+  // process-state reset leaves both alone: a buffer alive across it still counts and still
+  // leaves the live count when released, and readers take differences.
   static int LiveCount() { return s_Live.load(); }
   static int CreatedCount() { return s_Created.load(); }
 

@@ -1,6 +1,7 @@
 // The main display: its pixel size, its back buffer (8-bit colour with depth, what "frame.png"
 // is written from) and whether an sRGB conversion copy to the back buffer is needed. Process-wide;
-// the program and tests set the size before rendering.
+// the program and tests set the size before rendering, and the process-state reset puts back the
+// default size without a back buffer.
 #pragma once
 
 #include <memory>

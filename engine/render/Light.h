@@ -66,6 +66,7 @@ class Light : public Behaviour {
   LightShadows m_Shadows = LightShadows::None;
 };
 
+// The scene's sun, process-wide as the engine keeps it; the process-state reset puts back "none".
 class RenderSettings {
  public:
   static Light* Sun() { return s_Sun.Get(); }

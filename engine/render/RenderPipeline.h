@@ -78,7 +78,9 @@ class RenderPipeline {
   void Attach(Engine& engine);
   void Detach();
 
-  // Once per frame, before any camera renders (context, cameras).
+  // Once per frame, before any camera renders (context, cameras). The process-state reset leaves
+  // the listeners alone: each belongs to an enabled component, which removes it when disabled or
+  // destroyed, as every object is when its engine ends.
   static Event<ScriptableRenderContext&, const std::vector<Camera*>&>& BeginContextRendering();
 
  private:

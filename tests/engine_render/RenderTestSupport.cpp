@@ -51,6 +51,10 @@ RenderTest::RenderTest() {
   }();
   (void)s_Registered;
   HookFeature::Hooks().clear();
+  UseTestDisplay();
+}
+
+void RenderTest::UseTestDisplay() {
   Display::Main().SetSize(32, 24);
   Display::Main().Backbuffer().FillColor(glm::vec4(0.0f));
 }

@@ -69,6 +69,9 @@ class RenderTest : public testing_support::EngineTest {
   engine::MeshRenderer* MakeObject(const std::string& name, std::shared_ptr<engine::Mesh> mesh,
                                    std::shared_ptr<engine::Material> material, glm::vec3 position,
                                    glm::vec3 scale = glm::vec3(1.0f), int layer = 0);
+  // The display these tests render to: 32x24, transparent black. A process-state reset puts back
+  // the default display, so a fixture that resets after this one's set-up calls it again.
+  void UseTestDisplay();
   void RenderFrame() { Frame(); }
   const engine::CameraRecord& Record(const std::string& camera);
   glm::vec4 Pixel(int x, int y) { return engine::Display::Main().Backbuffer().GetColor(x, y); }

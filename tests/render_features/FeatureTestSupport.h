@@ -16,6 +16,7 @@ class FeatureTest : public RenderTest {
     samples::RegisterSampleShaders();
     RegisterRenderFeatures();
     tools::ResetProcessState();
+    UseTestDisplay();
   }
   ~FeatureTest() override { tools::ResetProcessState(); }
 

@@ -1,5 +1,7 @@
 // A manual-clock engine for a test, with the log captured and a fresh temporary folder as the
-// persistent data folder.
+// persistent data folder. The process state is reset before the engine starts and after it ends
+// (every test of a binary may run in one process): the engine's own, and that of every library
+// registered so far.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ProcessState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "tests/support/RunFramesUntil.h"
@@ -19,12 +22,16 @@ using TempDir = tools::TempDir;
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest() {
+    engine::ProcessState::ResetAll();
     engine::EngineOptions options;
     options.clockMode = engine::ClockMode::Manual;
     options.app.persistentDataPath = m_Data.Path();
     m_Engine = std::make_unique<engine::Engine>(std::move(options));
   }
-  ~EngineTest() override { m_Engine.reset(); }
+  ~EngineTest() override {
+    m_Engine.reset();
+    engine::ProcessState::ResetAll();
+  }
 
   engine::Engine& Eng() { return *m_Engine; }
   engine::Clock& GetClock() { return m_Engine->GetClock(); }

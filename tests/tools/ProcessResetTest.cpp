@@ -1,6 +1,7 @@
 // The one process-state reset: every piece of process-wide state of the engine and the libraries,
 // changed as a boot or the game code would change it, is back at a fresh process's value after a
-// single reset; and the libraries are registered in dependency order.
+// single reset; and the libraries are registered in dependency order. Each field a library's reset
+// puts back has a row, read through what the system does with it where the system reads it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,10 +17,16 @@
 #include "engine/assets/ContentAddressing.h"
 #include "engine/assets/ManagedRuntime.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Application.h"
+#include "engine/core/Files.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Profiler.h"
 #include "engine/device/AnalyticsClient.h"
 #include "engine/device/AndroidJava.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/CpuDevice.h"
 #include "engine/render/Display.h"
+#include "engine/render/Light.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderAssets.h"
@@ -51,6 +58,33 @@ using RendererFeatures::UIRender::UIRenderFeature;
 
 namespace {
 
+// Nothing in the system fills or reads AAMgr::_privateNames, so the test names it through an
+// explicit instantiation, where the language does not check access.
+std::vector<std::string>* g_PrivateNames = nullptr;
+template <std::vector<std::string>* Names>
+struct PrivateNamesOf {
+  static inline const bool s_Bound = (g_PrivateNames = Names, true);
+};
+template struct PrivateNamesOf<&AAMgr::_privateNames>;
+
+// The first scene of a boot: the bootstrap, and "UI" with the camera its screens go on.
+constexpr const char* kFirstScene = R"({"objects": [
+  {"name": "Bootstrap", "components": [{"type": "AOT"}]},
+  {"name": "UI", "children": [{"name": "UICamera", "components": [{"type": "Camera"}]}]}]})";
+
+// A URL scheme whose transfers never end, so a request stays in flight whatever frames run.
+struct SilentScheme : SchemeHandler {
+  std::unique_ptr<Transfer> Start(const TransferRequest&, TransferSink&) override {
+    return std::make_unique<Transfer>();
+  }
+  bool Poll() override { return false; }
+};
+
+struct NoProfiler : ProfilerListener {
+  void BeginSample(std::string_view) override {}
+  void EndSample(std::string_view) override {}
+};
+
 struct Piece {
   const char* name;
   std::function<void()> change;
@@ -77,12 +111,46 @@ class ProcessResetTest : public testing_support::EngineTest {
             [instance] { return instance() == nullptr; }};
   }
 
+  // Loads the first scene and runs the frame in which the bootstrap starts, with analytics on
+  // and the loading screen's template in the package.
+  void StartBootstrap() {
+    GameAOT::RegisterBootComponents();
+    m_Package.SetResource("assetconfig.json", R"({"VersionId": 1, "TDAppId": "td-app"})");
+    m_Package.SetResource(
+        "HotUpdate/Loading.prefab.json",
+        R"({"objects": [{"name": "Loading", "components": [{"type": "Canvas"}]}]})");
+    m_Package.Install();
+    Eng().Scenes().LoadScene(ParseJson(kFirstScene), "Launch", LoadSceneMode::Single);
+    Frame();
+  }
+  // The managed-code bundle's first place (the debug folder), with one assembly.
+  std::string DllBundlePath() const { return DataPath() + "/vd/" + AOT::CSharpDllBundleName; }
+  void WriteDllBundle() {
+    Directory::CreateDirectory(DataPath() + "/vd");
+    tools::BundleWriter("csharpdll")
+        .AddText(AOT::PatchedAOTAssemblyList, "")
+        .AddText(AOT::HotUpdateAssemblyList, "Game.dll")
+        .AddBytes("Game.dll", tools::BuildAssemblyImage("Game", "code"))
+        .Write(DllBundlePath());
+  }
+  // The device id a first computation gives now.
+  static std::string DeviceIdNow() {
+    try {
+      return AOT::GetAndroidCustomId();
+    } catch (const std::exception&) {
+      return SystemInfo::DeviceUniqueIdentifier();
+    }
+  }
+
   testing_support::PackageFixture m_Package;
   std::vector<std::unique_ptr<ScriptableRendererFeature>> m_Features;
+  NoProfiler m_Profiler;
+  std::weak_ptr<AssetBundle> m_DllBundle;
 };
 
 TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
   ASSERT_FALSE(CpuDevice::HasCurrent()) << "global keywords are set without a device here";
+  ASSERT_NE(g_PrivateNames, nullptr);
   const std::string bundle = DataPath() + "/probe.bundle";
   const std::vector<Piece> pieces = {
       // The engine.
@@ -136,6 +204,25 @@ TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
        [] { return RenderAssets::Global().FindMesh("Probe") == nullptr; }},
       {"display: the sRGB copy", [] { Display::Main().SetRequiresSrgbBlitToBackbuffer(true); },
        [] { return !Display::Main().RequiresSrgbBlitToBackbuffer(); }},
+      {"display: the size and the back buffer",
+       [] {
+         Display::Main().SetSize(64, 32);
+         Display::Main().Backbuffer().FillColor(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+       },
+       [] {
+         Display& display = Display::Main();
+         return display.Width() == 1280 && display.Height() == 720 &&
+                display.Backbuffer().GetColor(0, 0) == glm::vec4(0.0f);
+       }},
+      {"profiler listener", [this] { Profiler::SetListener(&m_Profiler); },
+       [] { return Profiler::Listener() == nullptr; }},
+      {"render settings: the sun",
+       [this] {
+         GameObject* sun = GameObject::Create("Sun");
+         Eng().Scenes().DontDestroyOnLoad(*sun);  // through the boots below
+         RenderSettings::SetSun(sun->AddComponent<Light>());
+       },
+       [] { return RenderSettings::Sun() == nullptr; }},
 
       // The bootstrap.
       {"AOT: the folders",
@@ -156,6 +243,34 @@ TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
        [] { return !AOT::openDebug && AOT::android_external.empty(); }},
       {"AOT: the network-dialog address", [] { AOT::s_NetWorkDialogUrl = "http://127.0.0.1:1/"; },
        [] { return AOT::s_NetWorkDialogUrl == "https://www.example.com/"; }},
+      {"AOT: the network-dialog request in flight",
+       [] {
+         HttpClient::Acquire()->RegisterScheme("silent", std::make_shared<SilentScheme>());
+         AOT::s_NetWorkDialogUrl = "silent://dialog";
+         AOT::TriggerNetWorkDialog();
+       },
+       [] { return HttpClient::Acquire()->InFlight() == 0; }},
+      {"AOT: the device id, computed once",
+       [this] {
+         (void)AOT::GetDeviceId();
+         Eng().Device().deviceUniqueIdentifier = std::string(32, '7');
+       },
+       [] { return AOT::GetDeviceId() == DeviceIdNow(); }},
+      {"AOT: the started bootstrap (its instance, analytics, the managed-code bundle's places)",
+       [this] { StartBootstrap(); },
+       [] {
+         return AOT::s_Instance == nullptr && !AOT::IsEnableTDSDK() &&
+                AOT::BundleLoadPaths().empty();
+       }},
+      {"AOT: the open managed-code bundle",
+       [this] {
+         WriteDllBundle();
+         StartBootstrap();
+         ASSERT_NE(AOT::LoadDllBytes(AOT::HotUpdateAssemblyList), nullptr);
+         for (const auto& loaded : AssetBundle::GetAllLoadedAssetBundles())
+           if (loaded->Path() == DllBundlePath()) m_DllBundle = loaded;
+       },
+       [this] { return m_DllBundle.expired(); }},
 
       // The content library.
       {"update manager: the instance", [] { AAMgr::Instance().appleReview = true; },
@@ -163,6 +278,8 @@ TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
       {"update manager: the internal-id cache",
        [] { AAMgr::GetInternalCache()["probe"] = "/probe"; },
        [] { return AAMgr::GetInternalCache().empty(); }},
+      {"update manager: the private names", [] { g_PrivateNames->push_back("probe"); },
+       [] { return g_PrivateNames->empty(); }},
 
       // The start-up screens.
       {"shader warm-up: the instance", [] { AAShaderWarmup::Instance().shaderList = {"probe"}; },
@@ -257,6 +374,41 @@ TEST_F(ProcessResetTest, OneResetPutsBackTheStateOfEveryLibrary) {
   EXPECT_EQ(ProcessState::Names(),
             (std::vector<std::string>{"engine", "boot", "content", "startup_ui", "render_features",
                                       "tools"}));
+}
+
+// State that only a step which changes it can read (the managed-code load stops for good once it
+// failed): each row is read in a freshly reset process, after its change, and after its change
+// and one reset, with a reset before every reading.
+TEST_F(ProcessResetTest, OneResetPutsBackWhatOnlyAChangeCanRead) {
+  auto loads = [this] {
+    WriteDllBundle();
+    StartBootstrap();
+    bool completed = false;
+    AOT::s_Instance->OnDllLoadComplete += [&] { completed = true; };
+    AOT::LoadHotUpdateDll();
+    return completed;
+  };
+  const std::vector<Piece> pieces = {
+      {"AOT: a failed managed-code load",
+       [this] {
+         if (File::Exists(DllBundlePath())) File::Delete(DllBundlePath());
+         StartBootstrap();
+         AOT::LoadHotUpdateDll();
+       },
+       loads},
+  };
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.name);
+    tools::ResetProcessState();
+    ASSERT_TRUE(piece.fresh()) << "not fresh";
+    tools::ResetProcessState();
+    piece.change();
+    ASSERT_FALSE(piece.fresh()) << "the change changed nothing";
+    tools::ResetProcessState();
+    piece.change();
+    tools::ResetProcessState();
+    EXPECT_TRUE(piece.fresh());
+  }
 }
 
 }  // namespace
