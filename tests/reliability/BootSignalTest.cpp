@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -120,12 +121,14 @@ TerminalRun RunOnTerminal(TerminalBoot& boot, const std::vector<std::string>& op
 // decides at each change of the device's folder and may type on the terminal.
 TerminalRun RunTracedOnTerminal(TerminalBoot& boot, PseudoTerminal& terminal,
                                 std::function<Verdict(const FileChange&)> onChange,
-                                const std::function<void(pid_t)>& started = nullptr) {
+                                const std::function<void(pid_t)>& started = nullptr,
+                                const std::vector<std::string>& environment = {}) {
   TerminalRun run;
   run.before = terminal.Modes();
   TraceOptions options;
   options.args = boot.Args({"--skip-video"});
   options.environment = {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
   options.root = boot.Device();
   engine::Directory::CreateDirectory(boot.Device());
   options.outputFolder = boot.Folder();
@@ -175,10 +178,12 @@ TEST_F(BootSignalTest, ASignalAtTheSplashOrDuringADownloadStopsTheRunAndRestores
   for (size_t i = 0; i < points.size(); ++i) {
     boots.push_back(NewBoot("run" + std::to_string(i), points[i].package));
     if (points[i].faults) points[i].faults(boots[i]->Server());
-    runs.push_back(std::async(std::launch::async, [&, i] {
+    // The run holds its boot, not the list's entry, which the next push may move.
+    TerminalBoot* boot = boots[i].get();
+    runs.push_back(std::async(std::launch::async, [&points, boot, i] {
       const StopPoint& point = points[i];
-      return RunOnTerminal(*boots[i], point.options, [&](PseudoTerminal& terminal, pid_t pid) {
-        if (!point.reached(*boots[i], terminal)) {
+      return RunOnTerminal(*boot, point.options, [&](PseudoTerminal& terminal, pid_t pid) {
+        if (!point.reached(*boot, terminal)) {
           ADD_FAILURE() << point.name << ": never reached";
           return;
         }
@@ -210,6 +215,18 @@ TEST_F(BootSignalTest, CtrlCDuringTheInstallStopsTheRunAndRestoresTheTerminal) {
   ExpectStoppedBy(SIGINT, run, false);
   boot->ExpectTheNextBootReachesTheNewVersion();
 }
+
+namespace {
+
+// An end at once leaves the program's threads running, as it means to: the thread sanitizer's
+// report of them at that exit is no fault of this road, so only that report is off for its run.
+std::vector<std::string> AtOnceEnvironment() {
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  return {std::string("TSAN_OPTIONS=") + (tsan ? std::string(tsan) + " " : "") +
+          "report_thread_leaks=0"};
+}
+
+}  // namespace
 
 TEST_F(BootSignalTest, ASecondCtrlCWhileTheRunStopsEndsItAtOnce) {
   // The install's first move is held, so the shutdown waits for it for ever: only the second
@@ -245,7 +262,8 @@ TEST_F(BootSignalTest, ASecondCtrlCWhileTheRunStopsEndsItAtOnce) {
           terminal.Type("\x03");
           endsWithin(10s);
         });
-      });
+      },
+      AtOnceEnvironment());
   {
     std::lock_guard lock(mutex);
     done = true;

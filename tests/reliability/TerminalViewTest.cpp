@@ -164,9 +164,11 @@ TEST_F(TerminalViewTest, TheViewFitsAFortyColumnTerminal) {
     PackageChanges package{.splash = true, .sets = {{"Language", "zh_tw"}}};
     if (!runs[i].texts.empty()) package.resources = {{"lang_zh_tw", runs[i].texts}};
     boots.push_back(NewBoot("run" + std::to_string(i), package));
-    results.push_back(std::async(std::launch::async, [&, i] {
+    // The run holds its boot, not the list's entry, which the next push may move.
+    TerminalBoot* boot = boots[i].get();
+    results.push_back(std::async(std::launch::async, [&runs, boot, i] {
       PseudoTerminal terminal(runs[i].columns);
-      pid_t pid = terminal.Spawn(boots[i]->Args(runs[i].options), boots[i]->Folder() + "/err");
+      pid_t pid = terminal.Spawn(boot->Args(runs[i].options), boot->Folder() + "/err");
       if (pid > 0 && runs[i].drive) runs[i].drive(terminal);
       int status = pid > 0 ? WaitForEnd(pid, kDeadline) : -1;
       return std::make_pair(status == -1 ? -1 : tools::ExitCodeOf(status), terminal.Output());
