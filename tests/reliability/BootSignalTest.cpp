@@ -38,18 +38,8 @@ struct TerminalRun {
   termios after{};
 };
 
-const char* SignalName(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return "?";
-  }
-}
+// The signal's name as the system spells it ("SIGINT").
+std::string SignalName(int signal) { return std::string("SIG") + ::sigabbrev_np(signal); }
 
 // Ctrl-C is typed on the terminal; the others are sent as a process manager would.
 void Send(int signal, PseudoTerminal& terminal, pid_t pid) {
