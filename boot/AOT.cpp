@@ -99,11 +99,13 @@ void AOT::FailStart(const std::string& reason) {
 
 void AOT::RunStartTask(Task<void> task) { EndStartOnException(std::move(task)).Forget(); }
 
-void AOT::RunStartStep(const std::function<void()>& step) {
+bool AOT::RunStartStep(const std::function<void()>& step) {
   try {
     step();
+    return true;
   } catch (...) {
     FailStart(FullText(std::current_exception()));
+    return false;
   }
 }
 

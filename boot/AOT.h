@@ -84,6 +84,11 @@ class AOT : public engine::Behaviour {
   // reports, ends the start through FailStart with its full text: the loading screen would
   // otherwise wait for ever. A cancellation at shutdown ends it quietly.
   static void RunStartTask(engine::Task<void> task);
+  // Runs a step of the wake, the start or the chain of screens (the splash and the intro video
+  // continue the chain, the loading screen its manager's start). An exception that escapes the
+  // step ends the start through FailStart with its full text: the step's screen never opens, and
+  // nothing else would end the process. False when it ended so.
+  static bool RunStartStep(const std::function<void()>& step);
 
   // For the game code: the file of `targetDir` with the location's file name when it exists,
   // otherwise the location's internal id unchanged.
@@ -140,10 +145,6 @@ class AOT : public engine::Behaviour {
   // (after an error line and a quit with the start-failure code) when the scene lacks what it
   // needs.
   static bool ShowScreen(const char* templatePath, int sortingOrder);
-  // Runs a step of the wake, the start or the chain of screens (the splash and the intro video
-  // continue the chain). An exception that escapes the step ends the start through FailStart with
-  // its full text: the step's screen never opens, and nothing else would end the process.
-  static void RunStartStep(const std::function<void()>& step);
   // Logs why the managed code cannot be loaded and quits with kDllLoadFailureExitCode.
   static void FailDllLoad(const std::string& reason);
   static std::shared_ptr<engine::AssetBundle> OpenDllBundle();

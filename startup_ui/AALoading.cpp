@@ -73,14 +73,9 @@ void AALoading::Start() {
   }
 
   Subscribe();
-  try {
-    _aamgr->Init();
-  } catch (const std::exception& e) {
-    // The manager's folders or its first version id cannot be written (a full or read-only
-    // disk): nothing would follow on this screen.
-    AOT::FailStart(FullText(e));
-    return;
-  }
+  // The manager's folders or its first version id that cannot be written (a full or read-only
+  // disk) end the start: nothing would follow on this screen.
+  if (!AOT::RunStartStep([this] { _aamgr->Init(); })) return;
 
   SetBar(0);
   SetStatus(langDic ? Plain(langDic->TxtInitTip) : "");

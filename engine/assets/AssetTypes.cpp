@@ -1,8 +1,5 @@
 #include "engine/assets/AssetTypes.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetTypeRegistry.h"
 #include "engine/core/Exceptions.h"
@@ -74,13 +71,9 @@ std::shared_ptr<MaterialAsset> MaterialAsset::FromJson(std::string name, const J
   if (const Json* shader = Member(payload, "shader", &Json::is_string, "a string"))
     material->shaderName = shader->get<std::string>();
   if (const Json* queue = Member(payload, "renderQueue", &Json::is_number_integer, "an integer")) {
-    // Read whole: a conversion to int would keep the low bits of a larger number.
-    const bool fits = queue->is_number_unsigned()
-                          ? queue->get<std::uint64_t>() <= std::numeric_limits<int>::max()
-                          : queue->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                queue->get<std::int64_t>() <= std::numeric_limits<int>::max();
-    if (!fits) throw JsonException("'renderQueue' must be a 32-bit integer");
-    material->renderQueue = static_cast<int>(queue->get<std::int64_t>());
+    std::optional<int> value = IntegerValue<int>(*queue);
+    if (!value) throw JsonException("'renderQueue' must be a 32-bit integer");
+    material->renderQueue = *value;
   }
   if (const Json* floats = Member(payload, "floats", &Json::is_object, "an object"))
     for (auto& [key, value] : floats->items())

@@ -1,7 +1,5 @@
 #include "engine/core/Documents.h"
 
-#include <cstdint>
-
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -72,12 +70,8 @@ class DocumentReader {
     if (auto it = j.find("layer"); it != j.end()) {
       int layer = -1;
       // An integer past 32 bits is no layer either, not the layer its low bits name.
-      if (it->is_number_unsigned())
-        layer = it->get<std::uint64_t>() <= 31 ? static_cast<int>(it->get<std::uint64_t>()) : -1;
-      else if (it->is_number_integer())
-        layer = it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= 31
-                    ? static_cast<int>(it->get<std::int64_t>())
-                    : -1;
+      if (it->is_number_integer())
+        layer = IntegerValue<int>(*it).value_or(-1);
       else if (it->is_string())
         layer = Engine::Current().Layers().NameToLayer(it->get<std::string>());
       if (layer < 0 || layer > 31) Fail("object '" + name + "': unknown layer");

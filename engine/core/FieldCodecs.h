@@ -114,27 +114,10 @@ struct FieldCodec<bool> {
 template <class V>
 requires(std::is_integral_v<V> && !std::is_same_v<V, bool>) struct FieldCodec<V> {
   static void Read(const Json& j, V& out, ReadContext*, const std::string& path) {
-    if (j.is_number_unsigned()) {
-      auto v = j.get<std::uint64_t>();
-      if (v > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
-        ThrowFieldRange(path, TypeText());
-      out = static_cast<V>(v);
-    } else if (j.is_number_integer()) {
-      auto v = j.get<std::int64_t>();
-      if constexpr (std::is_unsigned_v<V>) {
-        if (v < 0) ThrowFieldRange(path, TypeText());
-        if (static_cast<std::uint64_t>(v) >
-            static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
-          ThrowFieldRange(path, TypeText());
-      } else {
-        if (v < static_cast<std::int64_t>(std::numeric_limits<V>::min()) ||
-            v > static_cast<std::int64_t>(std::numeric_limits<V>::max()))
-          ThrowFieldRange(path, TypeText());
-      }
-      out = static_cast<V>(v);
-    } else {
-      ThrowFieldType(path, "an integer", j);
-    }
+    if (!j.is_number_integer()) ThrowFieldType(path, "an integer", j);
+    std::optional<V> v = IntegerValue<V>(j);
+    if (!v) ThrowFieldRange(path, TypeText());
+    out = *v;
   }
   static Json Write(V v) { return v; }
   static std::string_view TypeText() {

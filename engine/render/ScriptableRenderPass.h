@@ -66,6 +66,14 @@ class ScriptableRenderPass {
   RenderBufferStoreAction depthStoreAction() const { return m_DepthStoreAction; }
   bool IsColorStoreActionOverridden(int index) const;
   bool IsDepthStoreActionOverridden() const { return m_OverriddenDepthStoreAction; }
+  // The store actions the pass binds with: the configured ones, Store where none was configured.
+  RenderBufferStoreAction ColorStoreActionInForce() const {
+    return IsColorStoreActionOverridden(0) ? m_ColorStoreActions[0]
+                                           : RenderBufferStoreAction::Store;
+  }
+  RenderBufferStoreAction DepthStoreActionInForce() const {
+    return m_OverriddenDepthStoreAction ? m_DepthStoreAction : RenderBufferStoreAction::Store;
+  }
   const std::array<RenderBufferLoadAction, kMaxColorAttachments>& colorLoadActions() const {
     return m_ColorLoadActions;
   }

@@ -228,12 +228,8 @@ void ScriptableRenderer::SetRenderPassAttachments(ScriptableRenderContext& conte
                             clearColor, 1.0f);
     return;
   }
-  RenderBufferStoreAction colorStore = pass.IsColorStoreActionOverridden(0)
-                                           ? pass.colorStoreActions()[0]
-                                           : RenderBufferStoreAction::Store;
-  RenderBufferStoreAction depthStore = pass.IsDepthStoreActionOverridden()
-                                           ? pass.depthStoreAction()
-                                           : RenderBufferStoreAction::Store;
+  RenderBufferStoreAction colorStore = pass.ColorStoreActionInForce();
+  RenderBufferStoreAction depthStore = pass.DepthStoreActionInForce();
   // Binding what is already bound would end the render pass for nothing: the attachments stay,
   // unless a clear or store actions other than the bound ones ask for a new binding.
   context.ExecuteCommandBuffer(cmd);

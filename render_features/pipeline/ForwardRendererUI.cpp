@@ -78,20 +78,6 @@ bool ForwardRenderer::BindsCameraDepth(const ScriptableRenderPass& pass) const {
   return depth == RenderTargetIdentifier::CameraTarget() || depth == cameraDepthTarget();
 }
 
-namespace {
-
-RenderBufferStoreAction ColorStore(const ScriptableRenderPass& pass) {
-  return pass.IsColorStoreActionOverridden(0) ? pass.colorStoreActions()[0]
-                                              : RenderBufferStoreAction::Store;
-}
-
-RenderBufferStoreAction DepthStore(const ScriptableRenderPass& pass) {
-  return pass.IsDepthStoreActionOverridden() ? pass.depthStoreAction()
-                                             : RenderBufferStoreAction::Store;
-}
-
-}  // namespace
-
 void ForwardRenderer::KeepCameraTargetsWhereRenderPassesEnd() {
   std::vector<ScriptableRenderPass*> order = m_ActiveRenderPassQueue;
   SortInRunOrder(order);
@@ -113,11 +99,11 @@ void ForwardRenderer::KeepCameraTargetsWhereRenderPassesEnd() {
     // The pass copies from the camera's targets; a binding whose store actions change here is no
     // longer the one before it either: both keep what earlier bindings drew.
     bool restarts = &binding == &pass;
-    if (keepColor && ColorStore(binding) != RenderBufferStoreAction::Store) {
+    if (keepColor && binding.ColorStoreActionInForce() != RenderBufferStoreAction::Store) {
       binding.ConfigureColorStoreAction(RenderBufferStoreAction::Store);
       restarts = true;
     }
-    if (keepDepth && DepthStore(binding) != RenderBufferStoreAction::Store) {
+    if (keepDepth && binding.DepthStoreActionInForce() != RenderBufferStoreAction::Store) {
       binding.ConfigureDepthStoreAction(RenderBufferStoreAction::Store);
       restarts = true;
     }

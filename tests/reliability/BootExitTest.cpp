@@ -24,6 +24,7 @@
 #include "engine/core/Files.h"
 #include "engine/net/WebRequestResult.h"
 #include "tests/reliability/FaultServer.h"
+#include "tests/reliability/SampleBoot.h"
 #include "tools/ContentBuilder.h"
 #include "tools/ContentSource.h"
 #include "tools/PackageBuilder.h"
@@ -88,22 +89,11 @@ long PeakResidentKiB(pid_t pid) {
 // there rather than taking the machine's.
 tools::ProcessResult RunWatched(const std::vector<std::string>& args, long killAboveKiB,
                                 long* peakKiB) {
-  tools::TempDir dir;
-  tools::ProcessResult result;
   *peakKiB = 0;
-  pid_t pid = tools::SpawnProcess(args, dir / "out", dir / "err");
-  if (pid > 0) {
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      *peakKiB = std::max(*peakKiB, PeakResidentKiB(pid));
-      if (killAboveKiB > 0 && *peakKiB > killAboveKiB) ::kill(pid, SIGKILL);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.exitCode = tools::ExitCodeOf(status);
-  }
-  result.out = tools::ReadWholeFile(dir / "out");
-  result.err = tools::ReadWholeFile(dir / "err");
-  return result;
+  return tools::RunProcessWatched(args, [&](pid_t pid) {
+    *peakKiB = std::max(*peakKiB, PeakResidentKiB(pid));
+    return killAboveKiB > 0 && *peakKiB > killAboveKiB;
+  });
 }
 
 // The device's installed content version.
@@ -171,21 +161,13 @@ class BootExitTest : public ::testing::Test {
   };
 
   static Outcome RunOne(const BootEnd& road, const std::string& folder) {
-    tools::VersionServiceOptions service;
-    service.secret = kSecret;
-    service.version = 101;
-    service.intranet = 101;
+    tools::VersionServiceOptions service = SampleService(kSecret);
     service.config = road.config;
     FaultServer server(*s_Dir / "cdn", service);
     if (road.faults) road.faults(server);
 
     engine::Directory::CreateDirectory(folder);
-    tools::PackageBuildOptions package;
-    package.sourceDir = std::string(SAMPLES_DIR) + "/package";
-    package.outFile = folder + "/sample.apk";
-    package.sets = {{"AssetServerUrl", server.Url(FaultServer::kVersionPath)},
-                    {"CenterSecret", kSecret},
-                    {"PlatformId", "7"}};
+    tools::PackageBuildOptions package = SamplePackage(server, kSecret, folder + "/sample.apk");
     package.resources = {{"flashImage", *s_Dir / "empty.txt"}};
     if (road.package) road.package(package, folder);
     tools::BuildPackage(package);
@@ -196,10 +178,7 @@ class BootExitTest : public ::testing::Test {
       std::vector<std::string> args{GAMECLIENT_BINARY, "boot",   "--package",
                                     package.outFile,   "--data", device,
                                     "--log",           log,      "--skip-video"};
-      bool limited = false;
-      for (const std::string& option : options) limited = limited || option == "--max-seconds";
-      if (!limited) args.insert(args.end(), {"--max-seconds", "20"});
-      args.insert(args.end(), options.begin(), options.end());
+      AddBootOptions(args, options, 20);
       Run run;
       run.process = RunWatched(args, road.maxResidentMiB * 1024, &run.peakKiB);
       if (File::Exists(log)) run.log = File::ReadAllText(log);
@@ -237,8 +216,7 @@ class BootExitTest : public ::testing::Test {
   static void ExpectClean(const Run& run, int exitCode) {
     const std::string& err = run.process.err;
     EXPECT_EQ(run.process.exitCode, exitCode) << err;
-    for (const char* report : {"Sanitizer", "runtime error", "assertion failed"})
-      EXPECT_EQ(err.find(report), std::string::npos) << err;
+    ExpectNoSanitizerReport(err);
     EXPECT_FALSE(run.log.empty());
     EXPECT_EQ(run.log.find("Request aborted"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find(kSecret), std::string::npos);

@@ -27,6 +27,7 @@
 #include "engine/core/Files.h"
 #include "tests/reliability/FaultServer.h"
 #include "tests/reliability/Road.h"
+#include "tests/reliability/SampleBoot.h"
 #include "tools/PackageBuilder.h"
 #include "tools/process/Process.h"
 
@@ -58,14 +59,9 @@ struct Outcome {
 class Rig {
  public:
   Rig(const std::string& folder, const std::string& cdn, const std::string& emptyFile)
-      : m_Folder(folder), m_Server(cdn, Service()) {
+      : m_Folder(folder), m_Server(cdn, SampleService(kSecret)) {
     engine::Directory::CreateDirectory(folder);
-    tools::PackageBuildOptions package;
-    package.sourceDir = std::string(SAMPLES_DIR) + "/package";
-    package.outFile = folder + "/sample.apk";
-    package.sets = {{"AssetServerUrl", m_Server.Url(FaultServer::kVersionPath)},
-                    {"CenterSecret", kSecret},
-                    {"PlatformId", "7"}};
+    tools::PackageBuildOptions package = SamplePackage(m_Server, kSecret, folder + "/sample.apk");
     package.resources = {{"flashImage", emptyFile}};
     tools::BuildPackage(package);
   }
@@ -89,27 +85,17 @@ class Rig {
                                   "--data",          m_Folder + "/device",
                                   "--log",           run + "/log.txt",
                                   "--skip-video"};
-    bool limited = false;
-    for (const std::string& option : options) limited = limited || option == "--max-seconds";
-    if (!limited) args.insert(args.end(), {"--max-seconds", "60"});
-    args.insert(args.end(), options.begin(), options.end());
+    AddBootOptions(args, options, 60);
 
     Outcome outcome;
-    pid_t pid = tools::SpawnProcess(args, run + "/out", run + "/err");
-    int status = 0;
-    while (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+    tools::ProcessResult result = tools::RunProcessWatched(args, [&](pid_t) {
       std::int64_t temp = TempBytes();
       outcome.peakTempBytes = std::max(outcome.peakTempBytes, temp);
-      if (stopWhen && stopWhen(temp)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return stopWhen && stopWhen(temp);
+    });
     outcome.peakTempBytes = std::max(outcome.peakTempBytes, TempBytes());
-    outcome.exitCode = pid > 0 ? tools::ExitCodeOf(status) : -1;
-    outcome.err = tools::ReadWholeFile(run + "/err");
+    outcome.exitCode = result.exitCode;
+    outcome.err = result.err;
     outcome.log = tools::ReadWholeFile(run + "/log.txt");
     return outcome;
   }
@@ -125,13 +111,6 @@ class Rig {
   }
 
  private:
-  static tools::VersionServiceOptions Service() {
-    tools::VersionServiceOptions service;
-    service.secret = kSecret;
-    service.version = 101;
-    service.intranet = 101;
-    return service;
-  }
   std::int64_t TempBytes() const {
     std::int64_t total = 0;
     std::error_code ec;
@@ -184,8 +163,7 @@ class DownloadAnswerTest : public ::testing::Test {
   }
 
   static void ExpectClean(const Outcome& outcome) {
-    for (const char* report : {"Sanitizer", "runtime error", "assertion failed"})
-      EXPECT_EQ(outcome.err.find(report), std::string::npos) << outcome.err;
+    ExpectNoSanitizerReport(outcome.err);
     EXPECT_EQ(outcome.log.find(kSecret), std::string::npos);
   }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Files.h"
 #include "tests/reliability/FaultServer.h"
 #include "tests/reliability/PseudoTerminal.h"
+#include "tests/reliability/SampleBoot.h"
 #include "tools/ContentBuilder.h"
 #include "tools/ContentSource.h"
 #include "tools/PackageBuilder.h"
@@ -39,18 +40,10 @@ class TerminalBoot {
  public:
   TerminalBoot(const std::string& cdn, const std::string& folder, const PackageChanges& changes)
       : m_Folder(folder) {
-    tools::VersionServiceOptions service;
-    service.secret = kTerminalSecret;
-    service.version = 101;
-    service.intranet = 101;
-    m_Server = std::make_unique<FaultServer>(cdn, service);
+    m_Server = std::make_unique<FaultServer>(cdn, SampleService(kTerminalSecret));
     engine::Directory::CreateDirectory(folder);
-    tools::PackageBuildOptions package;
-    package.sourceDir = std::string(SAMPLES_DIR) + "/package";
-    package.outFile = folder + "/sample.apk";
-    package.sets = {{"AssetServerUrl", m_Server->Url(FaultServer::kVersionPath)},
-                    {"CenterSecret", kTerminalSecret},
-                    {"PlatformId", "7"}};
+    tools::PackageBuildOptions package =
+        SamplePackage(*m_Server, kTerminalSecret, folder + "/sample.apk");
     package.sets.insert(package.sets.end(), changes.sets.begin(), changes.sets.end());
     package.resources = changes.resources;
     if (!changes.splash) {
@@ -88,11 +81,6 @@ class TerminalBoot {
   std::string m_Folder;
   std::unique_ptr<FaultServer> m_Server;
 };
-
-inline void ExpectNoSanitizerReport(const std::string& err) {
-  for (const char* report : {"Sanitizer", "runtime error", "assertion failed"})
-    EXPECT_EQ(err.find(report), std::string::npos) << err;
-}
 
 class TerminalFixture : public ::testing::Test {
  protected:

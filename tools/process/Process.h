@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,14 @@ inline std::string ReadWholeFile(const std::string& path) {
   return ss.str();
 }
 
+// A program's arguments as execve takes them; valid while `args` is.
+inline std::vector<char*> Argv(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // The child of a fork, up to the program's start: only calls that are safe between fork and exec
 // in a process with threads.
 [[noreturn]] inline void ExecWithFileLimit(char* const* argv, const char* outPath,
@@ -57,10 +66,8 @@ inline std::string ReadWholeFile(const std::string& path) {
 // maxOpenFiles > 0 limits the program's open files (soft and hard limit, RLIMIT_NOFILE).
 inline pid_t SpawnProcess(const std::vector<std::string>& args, const std::string& outPath,
                           const std::string& errPath, rlim_t maxOpenFiles = 0) {
+  std::vector<char*> argv = Argv(args);
   if (maxOpenFiles > 0) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) ExecWithFileLimit(argv.data(), outPath.c_str(), errPath.c_str(), maxOpenFiles);
     return pid;
@@ -72,9 +79,6 @@ inline pid_t SpawnProcess(const std::vector<std::string>& args, const std::strin
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -140,6 +144,31 @@ inline ProcessResult RunProcess(const std::vector<std::string>& args, rlim_t max
   if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
+    result.exitCode = ExitCodeOf(status);
+  }
+  result.out = ReadWholeFile(outPath);
+  result.err = ReadWholeFile(errPath);
+  return result;
+}
+
+// Runs a program to its end as RunProcess does, calling `watch` with its process id every few
+// milliseconds while it runs; when `watch` says so, the program is killed (SIGKILL) there.
+inline ProcessResult RunProcessWatched(const std::vector<std::string>& args,
+                                       const std::function<bool(pid_t)>& watch) {
+  TempDir dir;
+  std::string outPath = dir / "out", errPath = dir / "err";
+  ProcessResult result;
+  pid_t pid = SpawnProcess(args, outPath, errPath);
+  if (pid > 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (watch(pid)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     result.exitCode = ExitCodeOf(status);
   }
   result.out = ReadWholeFile(outPath);
