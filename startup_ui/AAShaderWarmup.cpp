@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "boot/AOT.h"
 #include "boot/AOTCompanions.h"
 #include "content/ExtensionMethods.h"
 #include "engine/assets/ContentAddressing.h"
@@ -58,7 +59,9 @@ std::string AAShaderWarmup::ShaderVersionPath() {
   return Path::Combine(Path::Combine(Application::PersistentDataPath(), "cache"), "ShaderVersion");
 }
 
-void AAShaderWarmup::CompileShader() { WarmupShaderFromPreDraw().Forget(); }
+// Nothing awaits the run and the loading screen waits for its completion, so an exception that
+// ends it ends the start rather than leave the screen up for ever.
+void AAShaderWarmup::CompileShader() { GameAOT::AOT::RunStartTask(WarmupShaderFromPreDraw()); }
 
 bool AAShaderWarmup::CompareShaderVersion() {
   const std::string path = ShaderVersionPath();

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <functional>
 
+#include "boot/AOT.h"
 #include "boot/AOTCompanions.h"
 #include "engine/assets/ContentAddressing.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -470,4 +472,26 @@ TEST_F(AAShaderWarmupTest, PrecompileWarmsKnownShadersFromEachCollectionWithThei
   EXPECT_TRUE(m_Log->Contains("[shader compile] OnAssetComplete precompile shader svc_b"));
   EXPECT_TRUE(m_Log->Contains("[shader compile] precompile shader completed"));
   EXPECT_EQ(ContentAddressing::HeldOperationCount(), 0u) << "both loads released";
+}
+
+// Nothing awaits the run, and the loading screen waits for its completion: an exception that ends
+// it (here from a listener of its progress, which the raise passes on) ends the start instead of
+// leaving the screen up for ever.
+TEST_F(AAShaderWarmupTest, AnExceptionThatEndsTheRunEndsTheStart) {
+  Install(Standard());
+  AAShaderWarmup& warmup = AAShaderWarmup::Instance();
+  warmup.OnShaderWarmup += [](int, int) { throw InvalidOperationException("the bar is gone"); };
+  warmup.OnShaderWarmupComplete += [this] { ++completions; };
+  warmup.CompileShader();
+  for (int i = 0; i < 200 && !Eng().QuitRequested(); ++i) Step(0.001);
+  EXPECT_TRUE(Eng().QuitRequested());
+  EXPECT_EQ(Eng().ExitCode(), GameAOT::kStartFailureExitCode);
+  EXPECT_EQ(completions, 0);
+  const Names errors = m_Log->Messages(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("[AOT] the start cannot go on: InvalidOperationException: the bar is "
+                            "gone",
+                            0),
+            0u)
+      << errors[0];
 }
