@@ -118,6 +118,20 @@ void SyncFolder(const std::string& path) {
   if (::fsync(fd.Get()) != 0) ThrowForErrno(errno, dir, "Syncing");
 }
 
+// Through "<path>.tmp", synced, a rename and a sync of the folder. A write that fails takes its
+// temporary file with it: on a full disk it would keep the room it took until the next write.
+void WriteAtomic(const std::string& path, const void* data, size_t size) {
+  const std::string temp = path + ".tmp";
+  try {
+    WriteWhole(temp, data, size, true);
+  } catch (...) {
+    ::unlink(Sys(temp).c_str());
+    throw;
+  }
+  File::Replace(temp, path);
+  SyncFolder(path);
+}
+
 }  // namespace
 
 bool File::Exists(const std::string& path) {
@@ -151,17 +165,11 @@ void File::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> 
 std::string File::SystemPath(const std::string& path) { return Sys(path); }
 
 void File::WriteAllTextAtomic(const std::string& path, std::string_view text) {
-  std::string temp = path + ".tmp";
-  WriteWhole(temp, text.data(), text.size(), true);
-  Replace(temp, path);
-  SyncFolder(path);
+  WriteAtomic(path, text.data(), text.size());
 }
 
 void File::WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temp = path + ".tmp";
-  WriteWhole(temp, bytes.data(), bytes.size(), true);
-  Replace(temp, path);
-  SyncFolder(path);
+  WriteAtomic(path, bytes.data(), bytes.size());
 }
 
 void File::Delete(const std::string& path) {

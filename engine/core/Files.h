@@ -33,7 +33,8 @@ class File {
   static std::int64_t Length(const std::string& path);
   // Writes through a temporary file beside `path` ("<path>.tmp"), synced, a rename and a sync of
   // the folder, so a crash or a power cut leaves either the old or the new content, never a torn
-  // file, and the new content is on the disk when the call returns.
+  // file, and the new content is on the disk when the call returns. A write that fails removes
+  // its temporary file.
   static void WriteAllTextAtomic(const std::string& path, std::string_view text);
   static void WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
   // The text handed to the file system: "." and ".." segments resolved in the text.

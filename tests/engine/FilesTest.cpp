@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Files.h"
@@ -94,4 +98,46 @@ TEST(FilesTest, AtomicWriteLeavesNoTemporaryFile) {
   File::WriteAllTextAtomic(id, "101");
   EXPECT_EQ(File::ReadAllText(id), "101");
   EXPECT_FALSE(File::Exists(id + ".tmp"));
+}
+
+// A write that fails for lack of room (the file-size limit makes the write fail with EFBIG, as a
+// full disk fails it) keeps the old content and takes its temporary file with it, bytes or text.
+TEST(FilesTest, AFailedAtomicWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
+  testing_support::TempDir dir;
+  const std::string big(256 * 1024, 'x');
+  const struct {
+    const char* name;
+    void (*write)(const std::string& path, const std::string& text);
+  } cases[] = {
+      {"text", [](const std::string& p, const std::string& t) { File::WriteAllTextAtomic(p, t); }},
+      {"bytes",
+       [](const std::string& p, const std::string& t) {
+         File::WriteAllBytesAtomic(
+             p, std::span(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / (std::string(c.name) + ".json");
+    File::WriteAllText(path, "old");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+      c.write(path, big);
+    } catch (const IOException&) {
+      threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(File::ReadAllText(path), "old");
+    EXPECT_FALSE(File::Exists(path + ".tmp"));
+  }
 }
