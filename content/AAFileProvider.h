@@ -116,6 +116,8 @@ class AAFileProvider : public std::enable_shared_from_this<AAFileProvider> {
   // of another length than announced, or one of another size than listed for a file without MD5.
   std::string WholeBodyError(long status, std::int64_t announced, std::int64_t received) const;
   void DeletePartialFile();
+  // The whole body, written under `partial`, takes the temporary copy's name.
+  void TakeTempName(const std::string& partial);
   engine::Task<AAAsyncResult> DownloadOnlineAssetAsync();
   engine::Task<AAAsyncResult> DownloadOnlineAssetProgressAsync();
   void OnReceiveContentLength(int contentLength);

@@ -59,6 +59,19 @@ void AAFileProvider::DeletePartialFile() {
   }
 }
 
+void AAFileProvider::TakeTempName(const std::string& partial) {
+  try {
+    // A copy without an MD5 is reused on its name alone, so its bytes reach the disk first: a
+    // power cut must not leave a torn file under that name. A copy with an MD5 is checked when
+    // it is used, and is synced with the install.
+    if (!ListsMd5()) File::Sync(partial);
+    File::Replace(partial, m_TempFile);
+  } catch (...) {
+    DeletePartialFile();
+    throw;
+  }
+}
+
 Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetAsync() {
   auto self = shared_from_this();
   std::unique_ptr<WebRequest> request = WebRequest::Get(m_RemoteFile);
@@ -78,7 +91,7 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetAsync() {
     DeletePartialFile();
     throw;
   }
-  File::Replace(partial, m_TempFile);
+  TakeTempName(partial);
   if (CheckMd5 && ListsMd5()) {
     m_StreamedMd5 = Md5::ComputeHex(body);
     m_StreamedLength = static_cast<std::int64_t>(body.size());
@@ -138,7 +151,7 @@ Task<AAAsyncResult> AAFileProvider::DownloadOnlineAssetProgressAsync() {
     DeletePartialFile();
     co_return AAAsyncResult(false, true, m_RemoteFile, error);
   }
-  File::Replace(PartialFile(m_TempFile), m_TempFile);
+  TakeTempName(PartialFile(m_TempFile));
   m_StreamedLength = written.length;
   m_StreamedMd5 = written.md5;
   co_return AAAsyncResult(true, true, m_TempFile, "");

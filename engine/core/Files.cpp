@@ -172,6 +172,12 @@ void File::WriteAllBytesAtomic(const std::string& path, std::span<const std::uin
   WriteAtomic(path, bytes.data(), bytes.size());
 }
 
+void File::Sync(const std::string& path) {
+  Fd fd(::open(Sys(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) ThrowForErrno(errno, path, "Syncing");
+  if (::fsync(fd.Get()) != 0) ThrowForErrno(errno, path, "Syncing");
+}
+
 void File::Delete(const std::string& path) {
   if (::unlink(Sys(path).c_str()) == 0) return;
   int err = errno;

@@ -31,6 +31,9 @@ class File {
   static void Replace(const std::string& from, const std::string& to);
   static void Copy(const std::string& from, const std::string& to, bool overwrite = false);
   static std::int64_t Length(const std::string& path);
+  // Writes the file's data to its storage (fsync), so a rename that follows can never give a
+  // power cut's torn file the new name.
+  static void Sync(const std::string& path);
   // Writes through a temporary file beside `path` ("<path>.tmp"), synced, a rename and a sync of
   // the folder, so a crash or a power cut leaves either the old or the new content, never a torn
   // file, and the new content is on the disk when the call returns. A write that fails removes

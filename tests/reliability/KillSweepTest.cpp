@@ -153,6 +153,23 @@ TEST(KillSweepReferenceTest, TheUpdateMovesAHundredAndTwentyFilesAndSyncsBeforeT
   ASSERT_GE(idRename, 3);
   EXPECT_EQ(run.changes[idRename - 1].call, "fsync");
   EXPECT_EQ(d.Rel(run.changes[idRename - 1].path), "uasset/localVersionId.txt.tmp");
+  // Nothing but its name tells a copy without an MD5 from a torn one, so its bytes are on the disk
+  // before it takes that name (a power cut after the rename leaves the whole file); copies with an
+  // MD5 are checked instead and not synced one by one.
+  const std::string partial = "uasset/aatemp/bundles/large.bundle.part";
+  int partialSync = -1, partialRename = -1, syncedCopies = 0;
+  for (int i = 0; i < static_cast<int>(run.changes.size()); ++i) {
+    const FileChange& c = run.changes[i];
+    if (c.call == "fsync" && d.Rel(c.path) == partial) partialSync = i;
+    if (c.call == "rename" && d.Rel(c.path) == partial) partialRename = i;
+    if (c.call == "fsync" && d.Rel(c.path).rfind("uasset/aatemp/bundles/", 0) == 0 &&
+        d.Rel(c.path) != partial)
+      ++syncedCopies;
+  }
+  ASSERT_GE(partialRename, 0) << "the bundle without an MD5 takes its temporary name";
+  EXPECT_GE(partialSync, 0) << "the bundle without an MD5 is synced before its rename";
+  EXPECT_LT(partialSync, partialRename);
+  EXPECT_EQ(syncedCopies, 0);
   std::printf("reference update: %zu file-system changes\n", run.changes.size());
 }
 
