@@ -27,6 +27,10 @@ DepthDownSamplePass::DepthDownSamplePass(RenderPassEvent evt) {
 
 void DepthDownSamplePass::Setup(std::shared_ptr<Material> material) {
   m_CopyDepthMaterial = std::move(material);
+  // Known when the pass is queued: the renderer plans its camera's load and store actions from
+  // the queue before any pass sets itself up, and would take a pass without its target yet for
+  // one that draws into the camera's.
+  ConfigureTarget(m_DepthDownSampleHandle.Identifier(), m_DepthDownSampleHandle.Identifier());
 }
 
 void DepthDownSamplePass::OnCameraSetup(CommandBuffer& cmd, RenderingData& renderingData) {

@@ -71,6 +71,11 @@ TEST_F(RenderPassEndTest, TheCameraImageSurvivesAPassWhoseOwnCommandsEndTheRende
       {.name = "frame capture at 450",
        .features = Json::array({Capture(450)}),
        .arrange = [this] { Feature<extra::CaptureFrame>()->CaptureNext(); }},
+      {.name = "frame capture at 440, the half-size depth copy at 450",
+       .features = Json::array(
+           {Capture(440), Json{{"type", "DepthDownSampleFeature"},
+                               {"fields", {{"m_DepthDownSamplePS", "Hidden/DepthDownSample"}}}}}),
+       .arrange = [this] { Feature<extra::CaptureFrame>()->CaptureNext(); }},
       {.name = "frame capture at 400, the UI model texture drawn at 415",
        .features = Json::array(
            {Capture(400),
