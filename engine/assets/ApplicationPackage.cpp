@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Json.h"
 
 namespace engine {
 
@@ -42,14 +43,16 @@ void ApplicationPackage::ApplyProjectSettings(LayerTable& layers,
   } catch (const JsonException& e) {
     throw JsonException("project.json: " + std::string(e.what()));
   }
+  // An index or id that is no int names no layer (cut to an int it would name another one).
   if (auto it = project.find("layers"); it != project.end() && it->is_object())
     for (auto& [name, index] : it->items())
-      if (index.is_number_integer()) layers.SetLayerName(index.get<int>(), name);
+      if (std::optional<int> layer = IntegerValue<int>(index)) layers.SetLayerName(*layer, name);
   if (auto it = project.find("sortingLayers"); it != project.end() && it->is_array())
-    for (auto& layer : *it)
-      if (layer.is_object() && layer.value("name", Json()).is_string() &&
-          layer.value("id", Json()).is_number_integer())
-        sortingLayers.Add(layer["name"].get<std::string>(), layer["id"].get<int>());
+    for (auto& layer : *it) {
+      if (!layer.is_object() || !layer.value("name", Json()).is_string()) continue;
+      if (std::optional<int> id = IntegerValue<int>(layer.value("id", Json())))
+        sortingLayers.Add(layer["name"].get<std::string>(), *id);
+    }
 }
 
 }  // namespace engine
