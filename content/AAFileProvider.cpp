@@ -110,7 +110,7 @@ bool AAFileProvider::CheckFileMd5(const std::string& path) {
   if (!File::Exists(path)) return false;
   std::int64_t length = File::Length(path);
   if (length == 0) return false;
-  if (!TempFileMd5 || TempFileMd5->empty()) return true;
+  if (!ListsMd5()) return true;
   // Right after a streamed download the digest of the bytes written is known.
   if (path == m_TempFile && m_StreamedMd5 && length == m_StreamedLength)
     return *m_StreamedMd5 == *TempFileMd5;

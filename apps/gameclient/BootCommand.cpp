@@ -80,10 +80,10 @@ void AddBootCommand(CLI::App& app) {
     o->boot.afterFrame = [&display] { display.Tick(); };
     if (display.ReadsKeys())
       o->boot.askDialog = [&display](const tools::LoadingView&) { return display.PollKey(); };
-    o->boot.stopSignal = [&signals, &display, told = false]() mutable {
+    // The run leaves at the first signal it is given, so the view tells it once.
+    o->boot.stopSignal = [&signals, &display] {
       const int signal = signals.Received();
-      if (signal != 0 && !told) display.Stopping(StopSignals::Name(signal));
-      told = told || signal != 0;
+      if (signal != 0) display.Stopping(StopSignals::Name(signal));
       return signal;
     };
     tools::BootResult result = tools::BootSession::Run(o->boot);

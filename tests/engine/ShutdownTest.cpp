@@ -91,9 +91,7 @@ TEST_F(ShutdownTest, PendingWorkOfEveryKindIsFreedWithoutRunningOn) {
        [this, &release] {
          release = true;
          // No frames: one would run the posted result.
-         auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
-         while (Eng().Workers().Busy() > 0 && std::chrono::steady_clock::now() < giveUp)
-           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         testing_support::PollUntil([this] { return Eng().Workers().Busy() == 0; });
          EXPECT_EQ(Eng().Workers().Busy(), 0) << "the worker did not finish";
        }},
   };

@@ -105,9 +105,7 @@ TEST_F(TaskTest, ResumeOnCompletingThreadAndWorkerAwaitsContinueInline) {
   Task<void> t = body();
   ASSERT_TRUE(work.IsAwaited());
   gate.set_value();
-  auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
-  while (!pending.IsAwaited() && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  testing_support::PollUntil([&] { return pending.IsAwaited(); });
   ASSERT_TRUE(pending.IsAwaited());
   EXPECT_NE(first, mainId);
   // Completed here on the main thread: the worker's awaiter continues inline, in this call.

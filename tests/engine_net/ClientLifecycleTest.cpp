@@ -193,9 +193,7 @@ TEST_F(ShutdownTest, ApplicationQuitByGameCodeWithWorkPendingEndsTheRunCleanly) 
     }).Forget();
     waitFor([release, moved] {
       auto move = [release, moved] {
-        auto giveUp = std::chrono::steady_clock::now() + testing_support::kWaitLimit;
-        while (!*release && std::chrono::steady_clock::now() < giveUp)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testing_support::PollUntil([&] { return release->load(); });
         *moved = true;
       };
       return RunOnWorker(move);

@@ -20,6 +20,7 @@
 
 #include "tests/reliability/ChangeTracer.h"
 #include "tests/reliability/TerminalFixture.h"
+#include "tests/support/RunFramesUntil.h"
 
 using namespace reliability;
 using namespace std::chrono_literals;
@@ -49,14 +50,8 @@ void Send(int signal, PseudoTerminal& terminal, pid_t pid) {
     ::kill(pid, signal);
 }
 
-// Polls `done` until it holds or the deadline passes.
 bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return testing_support::PollUntil(done, kDeadline, 10ms);
 }
 
 bool Stalled(FaultServer& server) {

@@ -189,11 +189,7 @@ TracedRun RunTraced(const TraceOptions& options) {
   std::vector<sock_filter> filter = BuildFilter();
   sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
   std::vector<std::string> env = Environment(options.environment);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> argv = tools::Argv(options.args), envp = tools::Argv(env);
   int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

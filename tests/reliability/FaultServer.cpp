@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/Files.h"
+#include "tests/support/StoredZip.h"
 
 namespace reliability {
 
@@ -35,18 +36,8 @@ std::string Head(int status, size_t length, const std::string& type, const std::
 }
 
 // A head without Content-Length: the body ends when the connection closes.
-std::string HeadWithoutLength(int status, const std::string& extra) {
-  return "HTTP/1.1 " + std::to_string(status) +
-         " X\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + extra + "\r\n";
-}
-
-std::uint32_t Crc32(const std::string& data) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : data) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
+std::string HeadWithoutLength() {
+  return "HTTP/1.1 200 X\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
 }
 
 // A gzip member of stored (uncompressed) deflate blocks: a valid encoding that no decoder-less
@@ -68,7 +59,7 @@ std::string Gzip(const std::string& data) {
   auto le32 = [&out](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  le32(Crc32(data));
+  le32(testing_support::ZipCrc32(data));  // gzip's CRC is zip's
   le32(static_cast<std::uint32_t>(data.size()));
   return out;
 }
@@ -305,7 +296,7 @@ void FaultServer::Serve(int fd) {
       case Fault::Endless: {
         Record(path + " endless");
         const std::string block(64 * 1024, '\0');
-        bool open = SendAll(fd, HeadWithoutLength(200, ""));
+        bool open = SendAll(fd, HeadWithoutLength());
         while (open && !m_Stopping) open = SendAll(fd, block);
         status.clear();
         break;
@@ -330,7 +321,7 @@ void FaultServer::Serve(int fd) {
         break;
       }
       case Fault::CutNoLength:
-        SendAll(fd, HeadWithoutLength(200, "") + answer.body.substr(0, answer.body.size() / 2));
+        SendAll(fd, HeadWithoutLength() + answer.body.substr(0, answer.body.size() / 2));
         status = "cut without length";
         break;
     }

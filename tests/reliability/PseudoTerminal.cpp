@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "tools/process/Process.h"
 
 namespace reliability {
 
@@ -88,9 +88,7 @@ bool PseudoTerminal::WaitFor(const std::string& text, std::chrono::milliseconds 
 
 pid_t PseudoTerminal::Spawn(const std::vector<std::string>& args, const std::string& errPath) {
   // Everything the child needs is made before the fork: only system calls run after it.
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = tools::Argv(args);
   int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (err < 0) return -1;
   pid_t pid = ::fork();

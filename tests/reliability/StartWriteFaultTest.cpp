@@ -168,7 +168,8 @@ struct InstalledDevice {
   const char* logged;  // in the log line that gives the failed write of the id
 };
 
-TEST(StartWriteFaultInstalledTest, CurrentContentOpensTheSceneOnAFullOrReadOnlyDisk) {
+TEST(StartWriteFaultInstalledTest,
+     OnAFullOrReadOnlyDiskCurrentContentOpensTheSceneAndAnUnsavableIdAsksAgain) {
   const std::vector<InstalledDevice> devices = {
       {"current content on a full disk", false, kFaults[0], false, 0, "warning\t"},
       {"current content on a read-only file system", false, kFaults[1], false, 0, "warning\t"},

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "engine/core/Engine.h"
 
@@ -28,6 +29,19 @@ inline bool RunFramesUntil(engine::Engine& engine, const std::function<bool()>& 
     return held || std::chrono::steady_clock::now() >= deadline;
   });
   return held;
+}
+
+// The same wait without frames (one would run what the wait must not see run yet): asks `done`
+// every `step` until it holds or `limit` has passed; true when it held.
+inline bool PollUntil(const std::function<bool()>& done,
+                      std::chrono::steady_clock::duration limit = kWaitLimit,
+                      std::chrono::milliseconds step = std::chrono::milliseconds(1)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(step);
+  }
 }
 
 }  // namespace testing_support

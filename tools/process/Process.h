@@ -37,7 +37,7 @@ inline std::string ReadWholeFile(const std::string& path) {
   return ss.str();
 }
 
-// A program's arguments as execve takes them; valid while `args` is.
+// Strings as execve takes them (a program's arguments or environment); valid while `args` is.
 inline std::vector<char*> Argv(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
